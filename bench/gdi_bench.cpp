@@ -1,0 +1,62 @@
+#include "platform/display.h"
+#include "sprite/sprite.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// One MoveTo of a 20 x 40 character-sized sprite on a 640 x 480 screen:
+// 10 BitBlts, 5 DCs and 3 bitmaps.
+void SpriteMoveTo(benchmark::State& state)
+{
+    platform::InstallDisplay(640, 480);
+    HDC hdc = GetDC(nullptr);
+    CSprite sprite(nullptr, CreateCompatibleBitmap(hdc, 20, 40));
+    sprite.Show(hdc, 100, 100);
+    short x = 100;
+    for (auto _ : state) {
+        x = short(x == 100 ? 101 : 100);
+        sprite.MoveTo(hdc, x, 100);
+    }
+    ReleaseDC(nullptr, hdc);
+    platform::RemoveDisplay();
+}
+BENCHMARK(SpriteMoveTo);
+
+// A whole-screen copy into a bitmap, against a plain memcpy of the same bytes.
+void ScreenToBitmapCopy(benchmark::State& state)
+{
+    platform::InstallDisplay(640, 480);
+    HDC hdc = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(hdc);
+    HBITMAP hbm = CreateCompatibleBitmap(hdc, 640, 480);
+    HGDIOBJ old = SelectObject(mem, hbm);
+    for (auto _ : state)
+        BitBlt(mem, 0, 0, 640, 480, hdc, 0, 0, SRCCOPY);
+    state.SetBytesProcessed(int64_t(state.iterations()) * 640 * 480);
+    SelectObject(mem, old);
+    DeleteObject(hbm);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, hdc);
+    platform::RemoveDisplay();
+}
+BENCHMARK(ScreenToBitmapCopy);
+
+void MemcpyOfAScreen(benchmark::State& state)
+{
+    std::vector<uint8_t> from(640 * 480, 1), to(640 * 480);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size());
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * 640 * 480);
+}
+BENCHMARK(MemcpyOfAScreen);
+
+} // namespace
+
+BENCHMARK_MAIN();

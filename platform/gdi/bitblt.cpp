@@ -1,0 +1,194 @@
+#include "platform/display.h"
+#include "platform/gdi/surface.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace platform::gdi {
+
+Surface SurfaceOf(const Dc& dc)
+{
+    Surface s;
+    if (dc.screen) {
+        platform::Display* display = platform::ActiveDisplay();
+        if (!display)
+            return s;
+        const int left = std::max(dc.area.left, 0), top = std::max(dc.area.top, 0);
+        const int right = std::min(dc.area.right, display->Width());
+        const int bottom = std::min(dc.area.bottom, display->Height());
+        if (right <= left || bottom <= top)
+            return s;
+        s.bits = display->Row(top) + left;
+        s.width = right - left;
+        s.height = bottom - top;
+        s.stride = display->Width();
+        s.screen = true;
+        return s;
+    }
+    Bitmap* bitmap = FindBitmap(dc.bitmap);
+    if (!bitmap)
+        return s;
+    s.bits = bitmap->bits.data();
+    s.width = bitmap->width;
+    s.height = bitmap->height;
+    s.stride = bitmap->width;
+    s.mono = bitmap->mono;
+    return s;
+}
+
+namespace {
+
+// Each raster operation is one row kernel over the index bits, applied to a
+// block of rows with the loop and the kernel compiled together.
+// Staging keeps every source row apart from its destination.
+struct Copy { // D = S
+    static void Row(uint8_t* __restrict d, const uint8_t* __restrict s, int n) { std::memcpy(d, s, size_t(n)); }
+};
+struct And { // D = D & S
+    static void Row(uint8_t* __restrict d, const uint8_t* __restrict s, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            d[i] &= s[i];
+    }
+};
+struct Or { // D = D | S
+    static void Row(uint8_t* __restrict d, const uint8_t* __restrict s, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            d[i] |= s[i];
+    }
+};
+
+using BlockKernel = void (*)(uint8_t* d, ptrdiff_t dStep, const uint8_t* s, ptrdiff_t sStep, int rows, int n);
+
+template <class Op>
+void Block(uint8_t* d, ptrdiff_t dStep, const uint8_t* s, ptrdiff_t sStep, int rows, int n)
+{
+    for (int r = 0; r < rows; ++r, d += dStep, s += sStep)
+        Op::Row(d, s, n);
+}
+
+struct RasterOp {
+    DWORD code;
+    BlockKernel kernel;
+};
+constexpr RasterOp kRasterOps[] = {
+    {SRCCOPY, Block<Copy>},
+    {SRCAND, Block<And>},
+    {SRCPAINT, Block<Or>},
+};
+
+BlockKernel KernelFor(DWORD rop)
+{
+    for (const RasterOp& op : kRasterOps)
+        if (op.code == rop)
+            return op.kernel;
+    return nullptr;
+}
+
+// Colour to monochrome: the source DC's background colour becomes 1, every
+// other pixel 0. Monochrome to colour: 1 becomes the destination DC's
+// background colour, 0 its text colour.
+struct Conversion {
+    enum class Mode { None, ColourToMono, MonoToColour } mode = Mode::None;
+    uint8_t background = 0;
+    uint8_t table[2] = {0, 0};
+
+    void Row(uint8_t* __restrict out, const uint8_t* __restrict in, int n) const
+    {
+        if (mode == Mode::ColourToMono) {
+            for (int i = 0; i < n; ++i)
+                out[i] = in[i] == background ? 1 : 0;
+        } else {
+            // table[bit], written without a lookup so that it vectorises.
+            const uint8_t zero = table[0], flip = uint8_t(table[0] ^ table[1]);
+            for (int i = 0; i < n; ++i)
+                out[i] = uint8_t(zero ^ (flip & -(in[i] & 1)));
+        }
+    }
+};
+
+} // namespace
+} // namespace platform::gdi
+
+using namespace platform::gdi;
+
+BOOL BitBlt(HDC hdcDst, int x, int y, int cx, int cy, HDC hdcSrc, int xSrc, int ySrc, DWORD rop)
+{
+    const BlockKernel kernel = KernelFor(rop);
+    Dc* dst = FindDc(hdcDst);
+    Dc* src = FindDc(hdcSrc);
+    if (!kernel || !dst || !src)
+        return FALSE;
+    const Surface d = SurfaceOf(*dst);
+    const Surface s = SurfaceOf(*src);
+    if (!d.bits || !s.bits)
+        return FALSE;
+
+    // The source rectangle is cut to the source surface and the destination
+    // moves with it; then both are cut to the destination surface.
+    if (xSrc < 0) { x -= xSrc; cx += xSrc; xSrc = 0; }
+    if (ySrc < 0) { y -= ySrc; cy += ySrc; ySrc = 0; }
+    cx = std::min(cx, s.width - xSrc);
+    cy = std::min(cy, s.height - ySrc);
+    if (x < 0) { xSrc -= x; cx += x; x = 0; }
+    if (y < 0) { ySrc -= y; cy += y; y = 0; }
+    cx = std::min(cx, d.width - x);
+    cy = std::min(cy, d.height - y);
+    if (cx <= 0 || cy <= 0)
+        return TRUE;
+
+    Conversion conversion;
+    if (!s.mono && d.mono) {
+        conversion.mode = Conversion::Mode::ColourToMono;
+        conversion.background = ResolveColour(*src, src->bkColor);
+    } else if (s.mono && !d.mono) {
+        conversion.mode = Conversion::Mode::MonoToColour;
+        conversion.table[0] = ResolveColour(*dst, dst->textColor);
+        conversion.table[1] = ResolveColour(*dst, dst->bkColor);
+    }
+
+    // Source and destination in the same pixels (the screen, or one bitmap):
+    // walk the rows so that no source row is overwritten before it is read.
+    const bool samePixels = d.bits == s.bits || (d.screen && s.screen);
+    const bool upward = samePixels && ySrc < y;
+    const bool staged = conversion.mode != Conversion::Mode::None || samePixels;
+    // Whole rows of two unpadded bitmaps are one run of bytes: small sprite
+    // bitmaps then cost one kernel call, not one a row.
+    int rows = cy, run = cx;
+    if (!d.screen && !s.screen && !samePixels && cx == d.width && cx == s.width) {
+        run = cx * cy;
+        rows = 1;
+    }
+    static thread_local std::vector<uint8_t> scratch;
+    if (staged && scratch.size() < size_t(run))
+        scratch.resize(size_t(run));
+
+    uint8_t* out = d.Row(y) + x;
+    const uint8_t* in = s.Row(ySrc) + xSrc;
+    ptrdiff_t outStep = d.stride, inStep = s.stride;
+    if (upward) {
+        out += (rows - 1) * outStep;
+        in += (rows - 1) * inStep;
+        outStep = -outStep;
+        inStep = -inStep;
+    }
+    if (!staged) {
+        kernel(out, outStep, in, inStep, rows, run);
+    } else {
+        for (int i = 0; i < rows; ++i, out += outStep, in += inStep) {
+            if (conversion.mode != Conversion::Mode::None)
+                conversion.Row(scratch.data(), in, run);
+            else
+                std::memcpy(scratch.data(), in, size_t(run));
+            kernel(out, 0, scratch.data(), 0, 1, run);
+        }
+    }
+
+    if (d.screen) {
+        const RECT written{dst->area.left + x, dst->area.top + y, dst->area.left + x + cx, dst->area.top + y + cy};
+        platform::ActiveDisplay()->NotifyWrite(written);
+    }
+    return TRUE;
+}

@@ -1,0 +1,94 @@
+#include "platform/gdi/objects.h"
+
+namespace platform::gdi {
+
+HDC NewDc(bool screen)
+{
+    Objects& s = State();
+    auto [h, dc] = s.dcs.Allocate();
+    *dc = Dc{};
+    dc->screen = screen;
+    dc->bitmap = screen ? nullptr : s.stockBitmap;
+    dc->palette = s.stockPalette;
+    dc->font = s.stockFont;
+    if (Font* font = s.fonts.Find(FromHandle(dc->font)))
+        ++font->selections;
+    return ToHandle<HDC>(h);
+}
+
+void FreeDc(HDC hdc)
+{
+    Objects& s = State();
+    Dc* dc = FindDc(hdc);
+    if (!dc)
+        return;
+    if (Bitmap* bitmap = FindBitmap(dc->bitmap); bitmap && bitmap->selectedIn == hdc)
+        bitmap->selectedIn = nullptr;
+    if (Palette* palette = FindPalette(dc->palette))
+        --palette->selections;
+    if (Font* font = s.fonts.Find(FromHandle(dc->font)))
+        --font->selections;
+    s.dcs.Release(FromHandle(hdc));
+}
+
+} // namespace platform::gdi
+
+using namespace platform::gdi;
+
+HDC CreateCompatibleDC(HDC hdc)
+{
+    if (hdc && !FindDc(hdc))
+        return nullptr;
+    return NewDc(false);
+}
+
+BOOL DeleteDC(HDC hdc)
+{
+    Dc* dc = FindDc(hdc);
+    if (!dc || dc->screen)
+        return FALSE; // a DC of the display goes back through ReleaseDC
+    FreeDc(hdc);
+    return TRUE;
+}
+
+COLORREF SetBkColor(HDC hdc, COLORREF color)
+{
+    Dc* dc = FindDc(hdc);
+    if (!dc)
+        return 0x80000000u; // CLR_INVALID
+    const COLORREF previous = dc->bkColor;
+    dc->bkColor = color;
+    return previous;
+}
+
+COLORREF SetTextColor(HDC hdc, COLORREF color)
+{
+    Dc* dc = FindDc(hdc);
+    if (!dc)
+        return 0x80000000u;
+    const COLORREF previous = dc->textColor;
+    dc->textColor = color;
+    return previous;
+}
+
+COLORREF GetBkColor(HDC hdc)
+{
+    const Dc* dc = FindDc(hdc);
+    return dc ? dc->bkColor : 0x80000000u;
+}
+
+COLORREF GetTextColor(HDC hdc)
+{
+    const Dc* dc = FindDc(hdc);
+    return dc ? dc->textColor : 0x80000000u;
+}
+
+int SetBkMode(HDC hdc, int mode)
+{
+    Dc* dc = FindDc(hdc);
+    if (!dc || (mode != OPAQUE && mode != TRANSPARENT))
+        return 0;
+    const int previous = dc->bkMode;
+    dc->bkMode = mode;
+    return previous;
+}

@@ -1,0 +1,93 @@
+#include "platform/display.h"
+
+#include <climits>
+#include <memory>
+
+namespace platform {
+namespace {
+
+// The 20 static colours of the standard Windows palette: ten at the bottom
+// of the system palette, ten at the top.
+constexpr PALETTEENTRY kStaticColours[20] = {
+    {0, 0, 0, 0},       {128, 0, 0, 0},     {0, 128, 0, 0},     {128, 128, 0, 0},
+    {0, 0, 128, 0},     {128, 0, 128, 0},   {0, 128, 128, 0},   {192, 192, 192, 0},
+    {192, 220, 192, 0}, {166, 202, 240, 0}, {255, 251, 240, 0}, {160, 160, 164, 0},
+    {128, 128, 128, 0}, {255, 0, 0, 0},     {0, 255, 0, 0},     {255, 255, 0, 0},
+    {0, 0, 255, 0},     {255, 0, 255, 0},   {0, 255, 255, 0},   {255, 255, 255, 0},
+};
+
+std::unique_ptr<Display> g_display;
+
+} // namespace
+
+Display::Display(int width, int height)
+    : width_(width), height_(height), pixels_(size_t(width) * size_t(height), 0)
+{
+    use_.fill(SlotUse::Free);
+    for (int i = 0; i < kStaticLow; ++i) {
+        system_[i] = kStaticColours[i];
+        use_[i] = SlotUse::Static;
+    }
+    for (int i = kStaticHigh; i < 256; ++i) {
+        system_[i] = kStaticColours[i - kStaticHigh + kStaticLow];
+        use_[i] = SlotUse::Static;
+    }
+}
+
+int Display::TakeSlot(PALETTEENTRY colour, SlotUse use)
+{
+    for (int i = kStaticLow; i < kStaticHigh; ++i) {
+        if (use_[i] == SlotUse::Free) {
+            use_[i] = use;
+            colour.peFlags = 0;
+            system_[i] = colour;
+            ++generation_;
+            return i;
+        }
+    }
+    return -1;
+}
+
+void Display::ReleaseSlot(int slot)
+{
+    if (slot >= kStaticLow && slot < kStaticHigh) {
+        use_[slot] = SlotUse::Free;
+        system_[slot] = PALETTEENTRY{0, 0, 0, 0};
+        ++generation_;
+    }
+}
+
+void Display::SetSlotColour(int slot, PALETTEENTRY colour)
+{
+    colour.peFlags = 0;
+    system_[slot] = colour;
+    ++generation_;
+}
+
+uint8_t Display::Nearest(COLORREF rgb) const
+{
+    const int r = GetRValue(rgb), g = GetGValue(rgb), b = GetBValue(rgb);
+    int best = 0;
+    int bestDistance = INT_MAX;
+    for (int i = 0; i < 256; ++i) {
+        if (use_[i] == SlotUse::Free || use_[i] == SlotUse::Reserved)
+            continue;
+        const int dr = system_[i].peRed - r, dg = system_[i].peGreen - g, db = system_[i].peBlue - b;
+        const int distance = dr * dr + dg * dg + db * db;
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = i;
+            if (distance == 0)
+                break;
+        }
+    }
+    return uint8_t(best);
+}
+
+Display* ActiveDisplay() { return g_display.get(); }
+
+void InstallDisplay(int width, int height) { g_display = std::make_unique<Display>(width, height); }
+
+void RemoveDisplay() { g_display.reset(); }
+
+} // namespace platform

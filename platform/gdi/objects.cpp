@@ -1,0 +1,194 @@
+#include "platform/gdi/objects.h"
+
+#include "platform/display.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::gdi {
+
+Objects& State()
+{
+    static Objects objects = [] {
+        Objects o;
+        auto [bm, bitmap] = o.bitmaps.Allocate(true);
+        bitmap->width = bitmap->height = 1;
+        bitmap->mono = true;
+        bitmap->bits.assign(1, 0);
+        o.stockBitmap = ToHandle<HBITMAP>(bm);
+
+        auto [pal, palette] = o.palettes.Allocate(true);
+        // The default palette names the static colours by their own slots.
+        for (int i = 0; i < 20; ++i) {
+            const int slot = i < 10 ? i : Display::kStaticHigh + i - 10;
+            palette->slots.push_back(slot);
+        }
+        palette->entries.assign(20, PALETTEENTRY{0, 0, 0, 0});
+        o.stockPalette = ToHandle<HPALETTE>(pal);
+
+        auto [br, brush] = o.brushes.Allocate(true);
+        brush->colour = RGB(0, 0, 0);
+        o.stockBlackBrush = ToHandle<HBRUSH>(br);
+        return o;
+    }();
+    return objects;
+}
+
+} // namespace platform::gdi
+
+using namespace platform::gdi;
+
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj)
+{
+    Objects& s = State();
+    Dc* dc = FindDc(hdc);
+    if (!dc)
+        return nullptr;
+    const uint32_t h = FromHandle(obj);
+    switch (Table<Dc>::KindOf(h)) {
+    case Kind::Bitmap: {
+        Bitmap* bitmap = s.bitmaps.Find(h);
+        if (!bitmap || dc->screen)
+            return nullptr;
+        const bool stock = s.bitmaps.IsStock(h);
+        if (!stock && bitmap->selectedIn && bitmap->selectedIn != hdc)
+            return nullptr; // a bitmap can be in one DC at a time
+        HBITMAP previous = dc->bitmap;
+        if (Bitmap* old = FindBitmap(previous); old && !s.bitmaps.IsStock(FromHandle(previous)))
+            old->selectedIn = nullptr;
+        if (!stock)
+            bitmap->selectedIn = hdc;
+        dc->bitmap = ToHandle<HBITMAP>(h);
+        return previous;
+    }
+    case Kind::Font: {
+        Font* font = s.fonts.Find(h);
+        if (!font)
+            return nullptr;
+        HFONT previous = dc->font;
+        if (Font* old = s.fonts.Find(FromHandle(previous)))
+            --old->selections;
+        ++font->selections;
+        dc->font = ToHandle<HFONT>(h);
+        return previous;
+    }
+    default:
+        return nullptr; // palettes go through SelectPalette
+    }
+}
+
+BOOL DeleteObject(HGDIOBJ obj)
+{
+    Objects& s = State();
+    const uint32_t h = FromHandle(obj);
+    switch (Table<Dc>::KindOf(h)) {
+    case Kind::Bitmap: {
+        Bitmap* bitmap = s.bitmaps.Find(h);
+        if (!bitmap || bitmap->selectedIn)
+            return FALSE;
+        if (!s.bitmaps.IsStock(h)) {
+            bitmap->bits.clear();
+            s.bitmaps.Release(h);
+        }
+        return TRUE;
+    }
+    case Kind::Palette: {
+        Palette* palette = s.palettes.Find(h);
+        if (!palette || palette->selections > 0)
+            return FALSE;
+        if (!s.palettes.IsStock(h)) {
+            if (platform::Display* display = platform::ActiveDisplay())
+                for (int slot : palette->slots)
+                    if (slot >= 0)
+                        display->ReleaseSlot(slot);
+            s.palettes.Release(h);
+        }
+        return TRUE;
+    }
+    case Kind::Font: {
+        Font* font = s.fonts.Find(h);
+        if (!font || font->selections > 0)
+            return FALSE;
+        if (!s.fonts.IsStock(h)) {
+            font->face.reset();
+            s.fonts.Release(h);
+        }
+        return TRUE;
+    }
+    case Kind::Brush: {
+        if (!s.brushes.Find(h))
+            return FALSE;
+        s.brushes.Release(h);
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+int GetObject(HGDIOBJ obj, int size, void* out)
+{
+    Objects& s = State();
+    const uint32_t h = FromHandle(obj);
+    switch (Table<Dc>::KindOf(h)) {
+    case Kind::Bitmap: {
+        const Bitmap* bitmap = s.bitmaps.Find(h);
+        if (!bitmap)
+            return 0;
+        BITMAP bm{};
+        bm.bmWidth = bitmap->width;
+        bm.bmHeight = bitmap->height;
+        bm.bmPlanes = 1;
+        bm.bmBitsPixel = bitmap->mono ? 1 : 8;
+        // Rows of a device-dependent bitmap are padded to whole 16-bit words.
+        bm.bmWidthBytes = ((bitmap->width * bm.bmBitsPixel + 15) / 16) * 2;
+        const int n = std::min<int>(size, sizeof bm);
+        if (out && n > 0)
+            std::memcpy(out, &bm, size_t(n));
+        return n;
+    }
+    case Kind::Palette: {
+        const Palette* palette = s.palettes.Find(h);
+        if (!palette)
+            return 0;
+        const WORD count = WORD(palette->entries.size());
+        if (out && size >= int(sizeof count))
+            std::memcpy(out, &count, sizeof count);
+        return int(sizeof count);
+    }
+    case Kind::Font: {
+        const Font* font = s.fonts.Find(h);
+        if (!font)
+            return 0;
+        const int n = std::min<int>(size, sizeof(LOGFONT));
+        if (out && n > 0)
+            std::memcpy(out, &font->logFont, size_t(n));
+        return n;
+    }
+    default:
+        return 0;
+    }
+}
+
+namespace platform {
+
+std::size_t LiveGdiObjects(GdiKind kind)
+{
+    Objects& s = State();
+    switch (kind) {
+    case GdiKind::Dc: return s.dcs.Live();
+    case GdiKind::Bitmap: return s.bitmaps.Live();
+    case GdiKind::Palette: return s.palettes.Live();
+    case GdiKind::Font: return s.fonts.Live();
+    case GdiKind::Brush: return s.brushes.Live();
+    }
+    return 0;
+}
+
+std::size_t LiveGdiObjects()
+{
+    return LiveGdiObjects(GdiKind::Dc) + LiveGdiObjects(GdiKind::Bitmap) + LiveGdiObjects(GdiKind::Palette) +
+           LiveGdiObjects(GdiKind::Font) + LiveGdiObjects(GdiKind::Brush);
+}
+
+} // namespace platform

@@ -1,0 +1,177 @@
+// GDI's objects and the handle table behind every HDC, HBITMAP, HPALETTE,
+// HFONT and HBRUSH. Internal to platform/.
+#pragma once
+
+#include "platform/testing.h"
+#include "platform/win31.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace platform::gdi {
+
+struct FontFace; // platform/gdi/font_*.cpp
+
+struct Bitmap {
+    int width = 0;
+    int height = 0;
+    bool mono = true;
+    // One byte a pixel, rows top to bottom without padding: a system palette
+    // index in a colour bitmap, 0 or 1 in a monochrome one.
+    std::vector<uint8_t> bits;
+    HDC selectedIn = nullptr;
+};
+
+struct Palette {
+    std::vector<PALETTEENTRY> entries;
+    std::vector<int> slots; // system palette slot of each entry once realized, else -1
+    int selections = 0;     // DCs that have it selected
+};
+
+struct Font {
+    LOGFONT logFont{};
+    std::shared_ptr<const FontFace> face; // the face and size that the font mapper chose
+    int selections = 0;
+};
+
+struct Brush {
+    COLORREF colour = 0;
+};
+
+struct Dc {
+    bool screen = false; // draws on the display, else on its selected bitmap
+    RECT area{};         // for a screen DC: the part of the display it covers
+    HWND window = nullptr;
+    HBITMAP bitmap = nullptr;
+    HPALETTE palette = nullptr;
+    HFONT font = nullptr;
+    COLORREF bkColor = RGB(255, 255, 255);
+    COLORREF textColor = RGB(0, 0, 0);
+    int bkMode = OPAQUE;
+};
+
+enum class Kind : uint32_t { Dc = 1, Bitmap, Palette, Font, Brush };
+
+// A table of objects of one type. Handles carry the kind, a generation and
+// the slot, so a stale or foreign handle is recognised. Freed slots keep
+// their storage, which makes the short-lived bitmaps of sprite drawing cheap.
+template <class T>
+class Table {
+public:
+    explicit Table(Kind kind) : kind_(kind) {}
+
+    // A free slot's object as it was left; the caller sets every field.
+    std::pair<uint32_t, T*> Allocate(bool stock = false)
+    {
+        uint32_t index;
+        if (!free_.empty()) {
+            index = free_.back();
+            free_.pop_back();
+        } else {
+            index = uint32_t(slots_.size());
+            slots_.emplace_back();
+        }
+        Slot& s = slots_[index];
+        s.live = true;
+        s.stock = stock;
+        if (!stock)
+            ++live_;
+        return {Encode(index, s.generation), &s.object};
+    }
+
+    T* Find(uint32_t handle)
+    {
+        Slot* s = SlotOf(handle);
+        return s ? &s->object : nullptr;
+    }
+
+    bool IsStock(uint32_t handle)
+    {
+        Slot* s = SlotOf(handle);
+        return s && s->stock;
+    }
+
+    void Release(uint32_t handle)
+    {
+        Slot* s = SlotOf(handle);
+        if (!s || s->stock)
+            return;
+        s->live = false;
+        s->generation = uint8_t(s->generation + 1);
+        --live_;
+        free_.push_back(Index(handle));
+    }
+
+    std::size_t Live() const { return live_; }
+
+    static Kind KindOf(uint32_t handle) { return Kind(handle >> 28); }
+
+private:
+    struct Slot {
+        T object;
+        uint8_t generation = 0;
+        bool live = false;
+        bool stock = false;
+    };
+
+    uint32_t Encode(uint32_t index, uint8_t generation) const
+    {
+        return (uint32_t(kind_) << 28) | (uint32_t(generation) << 20) | (index + 1);
+    }
+    static uint32_t Index(uint32_t handle) { return (handle & 0xFFFFF) - 1; }
+
+    Slot* SlotOf(uint32_t handle)
+    {
+        if (KindOf(handle) != kind_ || (handle & 0xFFFFF) == 0)
+            return nullptr;
+        const uint32_t index = Index(handle);
+        if (index >= slots_.size())
+            return nullptr;
+        Slot& s = slots_[index];
+        if (!s.live || s.generation != uint8_t(handle >> 20))
+            return nullptr;
+        return &s;
+    }
+
+    Kind kind_;
+    std::deque<Slot> slots_; // a deque keeps objects in place as it grows
+    std::vector<uint32_t> free_;
+    std::size_t live_ = 0;
+};
+
+template <class H>
+H ToHandle(uint32_t value)
+{
+    return reinterpret_cast<H>(uintptr_t(value));
+}
+inline uint32_t FromHandle(const void* h) { return uint32_t(reinterpret_cast<uintptr_t>(h)); }
+
+struct Objects {
+    Table<Dc> dcs{Kind::Dc};
+    Table<Bitmap> bitmaps{Kind::Bitmap};
+    Table<Palette> palettes{Kind::Palette};
+    Table<Font> fonts{Kind::Font};
+    Table<Brush> brushes{Kind::Brush};
+
+    HBITMAP stockBitmap = nullptr;  // the 1 x 1 monochrome bitmap of a new memory DC
+    HPALETTE stockPalette = nullptr; // the default palette: the static colours
+    HFONT stockFont = nullptr;
+    HBRUSH stockBlackBrush = nullptr;
+};
+
+Objects& State();
+
+inline Dc* FindDc(HDC h) { return State().dcs.Find(FromHandle(h)); }
+inline Bitmap* FindBitmap(HBITMAP h) { return State().bitmaps.Find(FromHandle(h)); }
+inline Palette* FindPalette(HPALETTE h) { return State().palettes.Find(FromHandle(h)); }
+
+// A new DC with the initial state of Windows' DCs.
+HDC NewDc(bool screen);
+void FreeDc(HDC hdc);
+
+// The system palette index that a colour means in a DC.
+uint8_t ResolveColour(const Dc& dc, COLORREF colour);
+
+} // namespace platform::gdi

@@ -1,0 +1,162 @@
+// The Windows 3.1 programming interface as Dovrelin uses it: types, constants
+// and calls of USER, GDI and KERNEL, implemented by this folder on Linux.
+// The saver includes this header and the C++ standard library, nothing else.
+#pragma once
+
+#include <cstdint>
+
+// ---------------------------------------------------------------- basic types
+typedef int BOOL;
+typedef unsigned char BYTE;
+typedef uint16_t WORD;
+typedef uint32_t DWORD;
+typedef int32_t LONG;
+typedef unsigned int UINT;
+typedef uint16_t WPARAM;
+typedef int32_t LPARAM;
+typedef int32_t LRESULT;
+typedef DWORD COLORREF;
+typedef char* LPSTR;
+typedef const char* LPCSTR;
+typedef void* LPVOID;
+
+#define TRUE 1
+#define FALSE 0
+#define WINAPI
+#define CALLBACK
+#define FAR
+#define NEAR
+
+// Each handle kind is a distinct pointer type, so that one cannot be passed
+// where another is expected.
+#define DOVRELIN_HANDLE(name) struct name##__ { int unused; }; typedef name##__* name
+DOVRELIN_HANDLE(HWND);
+DOVRELIN_HANDLE(HINSTANCE);
+DOVRELIN_HANDLE(HDC);
+DOVRELIN_HANDLE(HBITMAP);
+DOVRELIN_HANDLE(HPALETTE);
+DOVRELIN_HANDLE(HFONT);
+DOVRELIN_HANDLE(HBRUSH);
+DOVRELIN_HANDLE(HICON);
+DOVRELIN_HANDLE(HCURSOR);
+DOVRELIN_HANDLE(HMENU);
+DOVRELIN_HANDLE(HRSRC);
+DOVRELIN_HANDLE(HGLOBAL);
+#undef DOVRELIN_HANDLE
+typedef void* HGDIOBJ;
+typedef HGLOBAL HRSRCMEM;
+
+struct POINT { int x; int y; };
+struct RECT { int left; int top; int right; int bottom; };
+
+// ---------------------------------------------------------------- colours
+constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b)
+{
+    return COLORREF(r) | (COLORREF(g) << 8) | (COLORREF(b) << 16);
+}
+constexpr COLORREF PALETTEINDEX(WORD i) { return 0x01000000u | i; }
+constexpr BYTE GetRValue(COLORREF c) { return BYTE(c); }
+constexpr BYTE GetGValue(COLORREF c) { return BYTE(c >> 8); }
+constexpr BYTE GetBValue(COLORREF c) { return BYTE(c >> 16); }
+
+// ---------------------------------------------------------------- GDI: bitmaps and DCs
+struct BITMAP {
+    int bmType;
+    int bmWidth;
+    int bmHeight;
+    int bmWidthBytes;
+    BYTE bmPlanes;
+    BYTE bmBitsPixel;
+    void* bmBits;
+};
+
+// Raster operations: the high word is the Boolean function's truth table.
+constexpr DWORD SRCCOPY = 0x00CC0020;  // D = S
+constexpr DWORD SRCPAINT = 0x00EE0086; // D = D | S
+constexpr DWORD SRCAND = 0x008800C6;   // D = D & S
+
+constexpr int TRANSPARENT = 1;
+constexpr int OPAQUE = 2;
+
+HDC CreateCompatibleDC(HDC hdc);
+BOOL DeleteDC(HDC hdc);
+HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj);
+BOOL DeleteObject(HGDIOBJ obj);
+int GetObject(HGDIOBJ obj, int size, void* out);
+COLORREF SetBkColor(HDC hdc, COLORREF color);
+COLORREF SetTextColor(HDC hdc, COLORREF color);
+COLORREF GetBkColor(HDC hdc);
+COLORREF GetTextColor(HDC hdc);
+int SetBkMode(HDC hdc, int mode);
+LONG SetBitmapBits(HBITMAP hbm, DWORD count, const void* bits);
+LONG GetBitmapBits(HBITMAP hbm, LONG count, void* bits);
+BOOL BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int xSrc, int ySrc, DWORD rop);
+
+// ---------------------------------------------------------------- GDI: palettes
+struct PALETTEENTRY {
+    BYTE peRed;
+    BYTE peGreen;
+    BYTE peBlue;
+    BYTE peFlags;
+};
+struct LOGPALETTE {
+    WORD palVersion;
+    WORD palNumEntries;
+    PALETTEENTRY palPalEntry[1];
+};
+constexpr BYTE PC_RESERVED = 0x01;
+constexpr BYTE PC_EXPLICIT = 0x02;
+constexpr BYTE PC_NOCOLLAPSE = 0x04;
+
+HPALETTE CreatePalette(const LOGPALETTE* lplgpl);
+HPALETTE SelectPalette(HDC hdc, HPALETTE hpal, BOOL bForceBackground);
+UINT RealizePalette(HDC hdc);
+void AnimatePalette(HPALETTE hpal, UINT start, UINT count, const PALETTEENTRY* entries);
+UINT GetPaletteEntries(HPALETTE hpal, UINT start, UINT count, PALETTEENTRY* entries);
+
+// ---------------------------------------------------------------- GDI: fonts and text
+constexpr int LF_FACESIZE = 32;
+struct LOGFONT {
+    int lfHeight;
+    int lfWidth;
+    int lfEscapement;
+    int lfOrientation;
+    int lfWeight;
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily;
+    char lfFaceName[LF_FACESIZE];
+};
+
+// ---------------------------------------------------------------- USER: message boxes
+constexpr UINT MB_OK = 0x0000;
+constexpr UINT MB_ICONHAND = 0x0010;
+constexpr UINT MB_SYSTEMMODAL = 0x1000;
+constexpr UINT MB_TASKMODAL = 0x2000;
+constexpr int IDOK = 1;
+
+int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
+
+// ---------------------------------------------------------------- KERNEL
+// The full path of the running program's file.
+int GetModuleFileName(HINSTANCE hinst, LPSTR buffer, int size);
+
+// ---------------------------------------------------------------- C runtime
+// The run-time library's assertion routine: reports a failed check in two
+// message boxes and ends the program with exit code 3, without clean-up.
+[[noreturn]] void _assert(const char* expression, const char* file, unsigned line);
+
+// The program's checks report the expression text, source file stem and line
+// number that the program documents for them, not positions in this source.
+#define CHECK_AT(condition, text, file, line) ((condition) ? (void)0 : _assert(text, file, line))
+
+// ---------------------------------------------------------------- USER: device contexts of windows
+// GetDC(NULL) gives a DC on the whole screen.
+HDC GetDC(HWND hwnd);
+int ReleaseDC(HWND hwnd, HDC hdc);

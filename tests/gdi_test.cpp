@@ -1,0 +1,276 @@
+#include "platform/testing.h"
+#include "tests/screen.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+enum class Format { Colour, Mono };
+
+struct BlitCase {
+    const char* name;
+    Format src;
+    Format dst;
+    DWORD rop;
+    uint8_t srcPixel;
+    uint8_t dstPixel;
+    COLORREF srcBk; // background colour of the source DC
+    COLORREF dstBk; // background and text colour of the destination DC
+    COLORREF dstText;
+    uint8_t expected;
+};
+
+// One pixel through BitBlt, for every pairing of formats and operations.
+const BlitCase kBlitCases[] = {
+    {"colour copy", Format::Colour, Format::Colour, SRCCOPY, 0x5A, 0x33, RGB(255, 255, 255), RGB(255, 255, 255), 0, 0x5A},
+    {"colour and", Format::Colour, Format::Colour, SRCAND, 0x5A, 0x33, RGB(255, 255, 255), RGB(255, 255, 255), 0, 0x12},
+    {"colour or", Format::Colour, Format::Colour, SRCPAINT, 0x5A, 0x33, RGB(255, 255, 255), RGB(255, 255, 255), 0, 0x7B},
+    {"colour to mono, background pixel", Format::Colour, Format::Mono, SRCCOPY, 0, 0, RGB(0, 0, 0), RGB(255, 255, 255), 0, 1},
+    {"colour to mono, other pixel", Format::Colour, Format::Mono, SRCCOPY, 0x5A, 1, RGB(0, 0, 0), RGB(255, 255, 255), 0, 0},
+    {"colour to mono, white background", Format::Colour, Format::Mono, SRCCOPY, 255, 0, RGB(255, 255, 255), RGB(255, 255, 255), 0, 1},
+    {"colour to mono and", Format::Colour, Format::Mono, SRCAND, 0x5A, 1, RGB(0, 0, 0), RGB(255, 255, 255), 0, 0},
+    {"colour to mono or", Format::Colour, Format::Mono, SRCPAINT, 0, 0, RGB(0, 0, 0), RGB(255, 255, 255), 0, 1},
+    {"mono 1 to colour is background", Format::Mono, Format::Colour, SRCCOPY, 1, 0x33, 0, RGB(255, 255, 255), RGB(0, 0, 0), 255},
+    {"mono 0 to colour is text", Format::Mono, Format::Colour, SRCCOPY, 0, 0x33, 0, RGB(255, 255, 255), RGB(0, 0, 0), 0},
+    {"mono 1 and keeps colour", Format::Mono, Format::Colour, SRCAND, 1, 0x33, 0, RGB(255, 255, 255), RGB(0, 0, 0), 0x33},
+    {"mono 0 and clears colour", Format::Mono, Format::Colour, SRCAND, 0, 0x33, 0, RGB(255, 255, 255), RGB(0, 0, 0), 0},
+    {"mono 1 or with red text", Format::Mono, Format::Colour, SRCPAINT, 0, 0x10, 0, RGB(255, 255, 255), RGB(255, 0, 0), 0x10 | 249},
+    {"mono copy", Format::Mono, Format::Mono, SRCCOPY, 1, 0, 0, RGB(255, 255, 255), 0, 1},
+    {"mono and", Format::Mono, Format::Mono, SRCAND, 0, 1, 0, RGB(255, 255, 255), 0, 0},
+    {"mono or", Format::Mono, Format::Mono, SRCPAINT, 1, 0, 0, RGB(255, 255, 255), 0, 1},
+};
+
+class BlitTest : public ::testing::TestWithParam<BlitCase> {};
+
+HBITMAP MakeBitmap(HDC screen, Format f, uint8_t pixel)
+{
+    HDC fresh = CreateCompatibleDC(screen);
+    HBITMAP hbm = CreateCompatibleBitmap(f == Format::Colour ? screen : fresh, 1, 1);
+    DeleteDC(fresh);
+    WritePixels(hbm, {pixel});
+    return hbm;
+}
+
+TEST_P(BlitTest, OnePixel)
+{
+    const BlitCase& c = GetParam();
+    TestScreen screen(4, 4);
+    HDC src = CreateCompatibleDC(screen.hdc);
+    HDC dst = CreateCompatibleDC(screen.hdc);
+    HBITMAP hbmSrc = MakeBitmap(screen.hdc, c.src, c.srcPixel);
+    HBITMAP hbmDst = MakeBitmap(screen.hdc, c.dst, c.dstPixel);
+    HGDIOBJ oldSrc = SelectObject(src, hbmSrc);
+    HGDIOBJ oldDst = SelectObject(dst, hbmDst);
+    SetBkColor(src, c.srcBk);
+    SetBkColor(dst, c.dstBk);
+    SetTextColor(dst, c.dstText);
+
+    EXPECT_TRUE(BitBlt(dst, 0, 0, 1, 1, src, 0, 0, c.rop));
+
+    SelectObject(src, oldSrc);
+    SelectObject(dst, oldDst);
+    EXPECT_EQ(ReadPixels(hbmDst)[0], c.expected);
+    DeleteObject(hbmSrc);
+    DeleteObject(hbmDst);
+    DeleteDC(src);
+    DeleteDC(dst);
+    EXPECT_EQ(platform::LiveGdiObjects(), 1u) << "only the screen DC";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, BlitTest, ::testing::ValuesIn(kBlitCases),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (char& ch : n)
+                                 if (!isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return n;
+                         });
+
+// Black image pixels leave the destination as it was; every other pixel
+// replaces it exactly, by a mask made from the image.
+TEST(Gdi, MaskPrinciple)
+{
+    TestScreen screen(8, 1);
+    screen.FillPattern();
+    const std::vector<uint8_t> before = screen.Snapshot();
+    const std::vector<uint8_t> image = {0, 1, 0, 255, 12, 0, 254, 128};
+    HBITMAP hbmImage = MakeColourBitmap(screen.hdc, 8, 1, image);
+    HDC hdcImage = CreateCompatibleDC(screen.hdc);
+    HDC hdcMask = CreateCompatibleDC(screen.hdc);
+    HBITMAP hbmMask = CreateCompatibleBitmap(hdcMask, 8, 1);
+    HGDIOBJ oldImage = SelectObject(hdcImage, hbmImage);
+    HGDIOBJ oldMask = SelectObject(hdcMask, hbmMask);
+    SetBkColor(hdcImage, RGB(0, 0, 0));
+    BitBlt(hdcMask, 0, 0, 8, 1, hdcImage, 0, 0, SRCCOPY);
+    BitBlt(screen.hdc, 0, 0, 8, 1, hdcMask, 0, 0, SRCAND);
+    BitBlt(screen.hdc, 0, 0, 8, 1, hdcImage, 0, 0, SRCPAINT);
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(screen.At(x, 0), image[x] == 0 ? before[x] : image[x]) << "x = " << x;
+    SelectObject(hdcImage, oldImage);
+    SelectObject(hdcMask, oldMask);
+    DeleteObject(hbmMask);
+    DeleteObject(hbmImage);
+    DeleteDC(hdcImage);
+    DeleteDC(hdcMask);
+}
+
+// The source rectangle is cut to the source and the destination moves with
+// it; destination pixels whose source lies outside keep their value.
+TEST(Gdi, ClipsToSourceAndDestination)
+{
+    TestScreen screen(6, 6);
+    std::vector<uint8_t> image(9);
+    for (int i = 0; i < 9; ++i)
+        image[size_t(i)] = uint8_t(100 + i);
+    HBITMAP hbm = MakeColourBitmap(screen.hdc, 3, 3, image);
+    HDC mem = CreateCompatibleDC(screen.hdc);
+    HGDIOBJ old = SelectObject(mem, hbm);
+
+    // Source from (-1, -1): only source pixels (0..1, 0..1) exist, landing at (3, 3).
+    BitBlt(screen.hdc, 2, 2, 3, 3, mem, -1, -1, SRCCOPY);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const bool copied = x >= 3 && x <= 4 && y >= 3 && y <= 4;
+            EXPECT_EQ(screen.At(x, y), copied ? 100 + (y - 3) * 3 + (x - 3) : 0) << x << "," << y;
+        }
+
+    // Off the destination's top left corner: the pixel at (2, 2) lands at (0, 0).
+    BitBlt(screen.hdc, -2, -2, 3, 3, mem, 0, 0, SRCCOPY);
+    EXPECT_EQ(screen.At(0, 0), 108);
+    EXPECT_EQ(screen.At(1, 0), 0);
+
+    SelectObject(mem, old);
+    DeleteObject(hbm);
+    DeleteDC(mem);
+}
+
+TEST(Gdi, ScreenToScreenOverlapMovesRows)
+{
+    TestScreen screen(3, 4);
+    screen.FillPattern();
+    const std::vector<uint8_t> before = screen.Snapshot();
+    BitBlt(screen.hdc, 0, 1, 3, 3, screen.hdc, 0, 0, SRCCOPY);
+    for (int y = 1; y < 4; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(screen.At(x, y), before[size_t((y - 1) * 3 + x)]);
+}
+
+TEST(Gdi, NewMemoryDcAndBitmaps)
+{
+    TestScreen screen(4, 4);
+    HDC mem = CreateCompatibleDC(screen.hdc);
+    EXPECT_EQ(GetBkColor(mem), RGB(255, 255, 255));
+    EXPECT_EQ(GetTextColor(mem), RGB(0, 0, 0));
+    EXPECT_EQ(SetBkMode(mem, TRANSPARENT), OPAQUE);
+
+    BITMAP bm;
+    HBITMAP mono = CreateCompatibleBitmap(mem, 5, 3);
+    ASSERT_EQ(GetObject(mono, sizeof bm, &bm), int(sizeof bm));
+    EXPECT_EQ(bm.bmWidth, 5);
+    EXPECT_EQ(bm.bmHeight, 3);
+    EXPECT_EQ(bm.bmPlanes, 1);
+    EXPECT_EQ(bm.bmBitsPixel, 1);
+    EXPECT_EQ(ReadPixels(mono), std::vector<uint8_t>(15, 0));
+
+    HBITMAP colour = CreateCompatibleBitmap(screen.hdc, 5, 3);
+    GetObject(colour, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmBitsPixel, 8);
+    EXPECT_EQ(ReadPixels(colour), std::vector<uint8_t>(15, 0));
+
+    // The DC's own first bitmap is what SelectObject hands back.
+    HGDIOBJ initial = SelectObject(mem, colour);
+    ASSERT_NE(initial, nullptr);
+    GetObject(initial, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, 1);
+    EXPECT_EQ(bm.bmBitsPixel, 1);
+    // Once it holds a colour bitmap, the DC makes colour bitmaps.
+    HBITMAP colour2 = CreateCompatibleBitmap(mem, 2, 2);
+    GetObject(colour2, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmBitsPixel, 8);
+    EXPECT_EQ(SelectObject(mem, mono), colour);
+
+    EXPECT_FALSE(DeleteObject(mono)) << "still selected";
+    EXPECT_EQ(platform::LiveGdiObjects(platform::GdiKind::Bitmap), 3u);
+    SelectObject(mem, initial);
+    EXPECT_TRUE(DeleteObject(mono));
+    EXPECT_FALSE(DeleteObject(mono)) << "already gone";
+    DeleteObject(colour);
+    DeleteObject(colour2);
+    EXPECT_TRUE(DeleteDC(mem));
+    EXPECT_EQ(platform::LiveGdiObjects(), 1u) << "only the screen DC";
+}
+
+TEST(Gdi, ReservedPaletteEntriesAnimate)
+{
+    TestScreen screen(4, 1);
+    struct {
+        LOGPALETTE head;
+        PALETTEENTRY more[2];
+    } lp = {{0x300, 3, {{255, 0, 0, PC_RESERVED}}}, {{0, 255, 0, PC_RESERVED}, {255, 255, 255, PC_RESERVED}}};
+    HPALETTE hpal = CreatePalette(&lp.head);
+    ASSERT_NE(hpal, nullptr);
+    HPALETTE old = SelectPalette(screen.hdc, hpal, FALSE);
+    EXPECT_EQ(RealizePalette(screen.hdc), 3u);
+    EXPECT_EQ(RealizePalette(screen.hdc), 0u) << "already realized";
+
+    // Each reserved entry has a slot of its own, even white, which the
+    // system palette already holds.
+    HDC mem = CreateCompatibleDC(screen.hdc);
+    SelectPalette(mem, hpal, FALSE);
+    HBITMAP hbm = CreateCompatibleBitmap(screen.hdc, 3, 1);
+    HBITMAP mono = CreateCompatibleBitmap(mem, 3, 1);
+    HGDIOBJ prev = SelectObject(mem, mono);
+    // Monochrome zero bits take the text colour, which names the entries.
+    uint8_t slots[3];
+    for (WORD i = 0; i < 3; ++i) {
+        HDC target = CreateCompatibleDC(screen.hdc);
+        SelectPalette(target, hpal, FALSE);
+        HGDIOBJ p = SelectObject(target, hbm);
+        SetTextColor(target, PALETTEINDEX(i));
+        BitBlt(target, 0, 0, 1, 1, mem, 0, 0, SRCCOPY);
+        SelectObject(target, p);
+        DeleteDC(target);
+        slots[i] = ReadPixels(hbm)[0];
+        EXPECT_EQ(screen.display().Use(slots[i]), platform::SlotUse::Reserved);
+    }
+    EXPECT_NE(slots[0], slots[1]);
+    EXPECT_NE(slots[1], slots[2]);
+    EXPECT_NE(slots[2], 255);
+
+    // An RGB colour never matches a reserved slot: white stays the static white.
+    EXPECT_EQ(screen.display().Nearest(RGB(255, 255, 255)), 255);
+    EXPECT_EQ(screen.display().Nearest(RGB(250, 0, 0)), 249);
+
+    const PALETTEENTRY blue = {0, 0, 255, PC_RESERVED};
+    AnimatePalette(hpal, 1, 1, &blue);
+    const PALETTEENTRY shown = screen.display().SystemPalette()[slots[1]];
+    EXPECT_EQ(shown.peBlue, 255);
+    EXPECT_EQ(shown.peGreen, 0);
+    PALETTEENTRY read[3];
+    EXPECT_EQ(GetPaletteEntries(hpal, 0, 3, read), 3u);
+    EXPECT_EQ(read[1].peBlue, 255);
+    EXPECT_EQ(read[1].peFlags, PC_RESERVED);
+
+    SelectObject(mem, prev);
+    DeleteObject(mono);
+    DeleteObject(hbm);
+    EXPECT_FALSE(DeleteObject(hpal)) << "selected in two DCs";
+    DeleteDC(mem);
+    SelectPalette(screen.hdc, old, FALSE);
+    EXPECT_TRUE(DeleteObject(hpal));
+    EXPECT_EQ(screen.display().Use(slots[0]), platform::SlotUse::Free);
+    EXPECT_EQ(platform::LiveGdiObjects(), 1u) << "only the screen DC";
+}
+
+TEST(Gdi, StaleAndForeignHandlesAreRefused)
+{
+    TestScreen screen(2, 2);
+    HDC mem = CreateCompatibleDC(screen.hdc);
+    DeleteDC(mem);
+    EXPECT_FALSE(DeleteDC(mem));
+    EXPECT_EQ(CreateCompatibleBitmap(mem, 2, 2), nullptr);
+    EXPECT_FALSE(DeleteObject(reinterpret_cast<HGDIOBJ>(screen.hdc)));
+    EXPECT_FALSE(DeleteDC(screen.hdc)) << "a screen DC goes back through ReleaseDC";
+}
+
+} // namespace
