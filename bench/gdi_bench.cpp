@@ -57,6 +57,21 @@ void MemcpyOfAScreen(benchmark::State& state)
 }
 BENCHMARK(MemcpyOfAScreen);
 
+// One character sprite of a 36-pixel font, its face already loaded.
+void CharSprite36(benchmark::State& state)
+{
+    platform::InstallDisplay(640, 480);
+    HDC hdc = GetDC(nullptr);
+    HFONT font = CreateFont(-36, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "arial Narrow");
+    delete new CCharSprite(hdc, font, 'W', PALETTEINDEX(0), nullptr); // loads the face and glyph
+    for (auto _ : state)
+        delete new CCharSprite(hdc, font, 'W', PALETTEINDEX(0), nullptr);
+    DeleteObject(font);
+    ReleaseDC(nullptr, hdc);
+    platform::RemoveDisplay();
+}
+BENCHMARK(CharSprite36);
+
 } // namespace
 
 BENCHMARK_MAIN();

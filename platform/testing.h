@@ -13,3 +13,15 @@ std::size_t LiveGdiObjects(GdiKind kind);
 std::size_t LiveGdiObjects();
 
 } // namespace platform
+
+#include "platform/win31.h"
+
+#include <cstdint>
+
+namespace platform {
+
+// The index, in the font file, of the glyph that a byte selects in a font;
+// 0 is the font's missing-glyph box.
+unsigned GlyphIndex(HFONT font, uint8_t code);
+
+} // namespace platform

@@ -13,8 +13,10 @@ typedef uint32_t DWORD;
 typedef int32_t LONG;
 typedef unsigned int UINT;
 typedef uint16_t WPARAM;
-typedef int32_t LPARAM;
-typedef int32_t LRESULT;
+// Wide enough for a pointer, which the program passes as an LPARAM; a 16-bit
+// Windows far pointer was 32 bits, ours are 64.
+typedef intptr_t LPARAM;
+typedef intptr_t LRESULT;
 typedef DWORD COLORREF;
 typedef char* LPSTR;
 typedef const char* LPCSTR;
@@ -134,6 +136,87 @@ struct LOGFONT {
     char lfFaceName[LF_FACESIZE];
 };
 
+struct TEXTMETRIC {
+    int tmHeight;
+    int tmAscent;
+    int tmDescent;
+    int tmInternalLeading;
+    int tmExternalLeading;
+    int tmAveCharWidth;
+    int tmMaxCharWidth;
+    int tmWeight;
+    BYTE tmItalic;
+    BYTE tmUnderlined;
+    BYTE tmStruckOut;
+    BYTE tmFirstChar;
+    BYTE tmLastChar;
+    BYTE tmDefaultChar;
+    BYTE tmBreakChar;
+    BYTE tmPitchAndFamily;
+    BYTE tmCharSet;
+    int tmOverhang;
+    int tmDigitizedAspectX;
+    int tmDigitizedAspectY;
+};
+
+// What EnumFontFamilies hands its callback: a LOGFONT and a TEXTMETRIC with
+// more behind them.
+struct ENUMLOGFONT {
+    LOGFONT elfLogFont;
+    char elfFullName[64];
+    char elfStyle[32];
+};
+struct NEWTEXTMETRIC {
+    TEXTMETRIC tm;
+    DWORD ntmFlags;
+    UINT ntmSizeEM;
+    UINT ntmCellHeight;
+    UINT ntmAvgWidth;
+};
+
+constexpr int FW_DONTCARE = 0;
+constexpr int FW_NORMAL = 400;
+constexpr int FW_BOLD = 700;
+constexpr BYTE ANSI_CHARSET = 0;
+constexpr BYTE DEFAULT_CHARSET = 1;
+constexpr BYTE SYMBOL_CHARSET = 2;
+constexpr BYTE OUT_DEFAULT_PRECIS = 0;
+constexpr BYTE OUT_STROKE_PRECIS = 3;
+constexpr BYTE CLIP_DEFAULT_PRECIS = 0;
+constexpr BYTE CLIP_STROKE_PRECIS = 2;
+constexpr BYTE DEFAULT_QUALITY = 0;
+constexpr BYTE DRAFT_QUALITY = 1;
+constexpr BYTE DEFAULT_PITCH = 0;
+constexpr BYTE FIXED_PITCH = 1;
+constexpr BYTE VARIABLE_PITCH = 2;
+constexpr BYTE FF_DONTCARE = 0x00;
+constexpr BYTE FF_ROMAN = 0x10;
+constexpr BYTE FF_SWISS = 0x20;
+constexpr BYTE FF_MODERN = 0x30;
+constexpr BYTE FF_SCRIPT = 0x40;
+constexpr BYTE FF_DECORATIVE = 0x50;
+// tmPitchAndFamily bits; TMPF_FIXED_PITCH set means a variable pitch.
+constexpr BYTE TMPF_FIXED_PITCH = 0x01;
+constexpr BYTE TMPF_VECTOR = 0x02;
+constexpr BYTE TMPF_TRUETYPE = 0x04;
+constexpr int RASTER_FONTTYPE = 0x0001;
+constexpr int DEVICE_FONTTYPE = 0x0002;
+constexpr int TRUETYPE_FONTTYPE = 0x0004;
+
+typedef int(CALLBACK* FONTENUMPROC)(const LOGFONT* lf, const TEXTMETRIC* tm, int fontType, LPARAM lParam);
+
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic, BYTE underline,
+                 BYTE strikeOut, BYTE charSet, BYTE outputPrecision, BYTE clipPrecision, BYTE quality,
+                 BYTE pitchAndFamily, LPCSTR face);
+HFONT CreateFontIndirect(const LOGFONT* lf);
+BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* tm);
+BOOL GetCharWidth(HDC hdc, UINT first, UINT last, int* widths);
+BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int count);
+int EnumFontFamilies(HDC hdc, LPCSTR family, FONTENUMPROC proc, LPARAM lParam);
+// Adds the fonts of a font resource file to the font table; the number added.
+int AddFontResource(LPCSTR file);
+BOOL RemoveFontResource(LPCSTR file);
+
 // ---------------------------------------------------------------- USER: message boxes
 constexpr UINT MB_OK = 0x0000;
 constexpr UINT MB_ICONHAND = 0x0010;
@@ -144,6 +227,11 @@ constexpr int IDOK = 1;
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
 
 // ---------------------------------------------------------------- KERNEL
+typedef int(CALLBACK* FARPROC)();
+// A callback's procedure instance; on this platform, the procedure itself.
+FARPROC MakeProcInstance(FARPROC proc, HINSTANCE hinst);
+void FreeProcInstance(FARPROC proc);
+
 // The full path of the running program's file.
 int GetModuleFileName(HINSTANCE hinst, LPSTR buffer, int size);
 

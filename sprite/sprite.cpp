@@ -1,17 +1,5 @@
+#include "sprite/present.h"
 #include "sprite/sprite.h"
-
-namespace {
-
-// A call through a null sprite pointer is a programming error that the checks
-// report. C++ lets a compiler assume 'this' is never null, so the pointer is
-// read back through a volatile copy to keep the test.
-bool Present(const void* p)
-{
-    const void* volatile copy = p;
-    return copy != nullptr;
-}
-
-} // namespace
 
 CSprite::CSprite(HPALETTE hpalNew, HBITMAP hbmNew)
     : xOld(0), yOld(0), x(0), y(0), crTransparent(RGB(0, 0, 0)), hpal(hpalNew), hbmImage(hbmNew),

@@ -43,7 +43,23 @@ namespace {
 // block of rows with the loop and the kernel compiled together.
 // Staging keeps every source row apart from its destination.
 struct Copy { // D = S
-    static void Row(uint8_t* __restrict d, const uint8_t* __restrict s, int n) { std::memcpy(d, s, size_t(n)); }
+    static void Row(uint8_t* __restrict d, const uint8_t* __restrict s, int n)
+    {
+        // Character-sized rows are short; two overlapping fixed-size moves
+        // copy them without a call.
+        if (n >= 16 && n <= 32) {
+            std::memcpy(d, s, 16);
+            std::memcpy(d + n - 16, s + n - 16, 16);
+        } else if (n >= 8 && n < 16) {
+            std::memcpy(d, s, 8);
+            std::memcpy(d + n - 8, s + n - 8, 8);
+        } else if (n < 8) {
+            for (int i = 0; i < n; ++i)
+                d[i] = s[i];
+        } else {
+            std::memcpy(d, s, size_t(n));
+        }
+    }
 };
 struct And { // D = D & S
     static void Row(uint8_t* __restrict d, const uint8_t* __restrict s, int n)

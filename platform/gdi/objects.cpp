@@ -26,6 +26,11 @@ Objects& State()
         palette->entries.assign(20, PALETTEENTRY{0, 0, 0, 0});
         o.stockPalette = ToHandle<HPALETTE>(pal);
 
+        // The system font: the default face, chosen when first drawn with.
+        auto [fo, font] = o.fonts.Allocate(true);
+        font->logFont = LOGFONT{};
+        o.stockFont = ToHandle<HFONT>(fo);
+
         auto [br, brush] = o.brushes.Allocate(true);
         brush->colour = RGB(0, 0, 0);
         o.stockBlackBrush = ToHandle<HBRUSH>(br);

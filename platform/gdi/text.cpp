@@ -1,0 +1,74 @@
+#include "platform/display.h"
+#include "platform/gdi/font.h"
+#include "platform/gdi/surface.h"
+
+#include <algorithm>
+
+namespace platform::gdi {
+namespace {
+
+// What a colour writes into a DC's surface: an index, or for a monochrome
+// surface 1 where the colour is nearer white than black.
+uint8_t SurfaceValue(const Dc& dc, const Surface& s, COLORREF colour)
+{
+    if (!s.mono)
+        return ResolveColour(dc, colour);
+    const uint8_t index = ResolveColour(dc, colour);
+    const platform::Display* display = platform::ActiveDisplay();
+    if (!display)
+        return index == 255 ? 1 : 0;
+    const PALETTEENTRY& e = display->SystemPalette()[index];
+    return e.peRed + e.peGreen + e.peBlue >= 3 * 128 ? 1 : 0;
+}
+
+} // namespace
+} // namespace platform::gdi
+
+using namespace platform::gdi;
+
+// Text at its cell's top-left corner. In opaque mode each character's cell,
+// its advance by the font's height, is filled with the background colour;
+// the glyph's pixels take the text colour, and whatever of the glyph falls
+// outside its cell is cut.
+BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int count)
+{
+    const Dc* dc = FindDc(hdc);
+    if (!dc || (!text && count > 0))
+        return FALSE;
+    std::shared_ptr<const FontFace> face = FaceOf(*dc);
+    const Surface s = SurfaceOf(*dc);
+    if (!face || !s.bits)
+        return FALSE;
+    const TEXTMETRIC& tm = face->Metrics();
+    const uint8_t fg = SurfaceValue(*dc, s, dc->textColor);
+    const uint8_t bg = SurfaceValue(*dc, s, dc->bkColor);
+    const int top = std::max(y, 0), bottom = std::min(y + tm.tmHeight, s.height);
+    int pen = x;
+    for (int i = 0; i < count; ++i) {
+        const Glyph& g = face->GlyphOf(static_cast<uint8_t>(text[i]));
+        const int cellLeft = std::max(pen, 0), cellRight = std::min(pen + g.advance, s.width);
+        if (dc->bkMode == OPAQUE)
+            for (int row = top; row < bottom && cellLeft < cellRight; ++row)
+                std::fill(s.Row(row) + cellLeft, s.Row(row) + cellRight, bg);
+        const int gx = pen + g.left, gy = y + tm.tmAscent - g.top;
+        for (int j = 0; j < g.height; ++j) {
+            const int row = gy + j;
+            if (row < top || row >= bottom)
+                continue;
+            uint8_t* out = s.Row(row);
+            const uint8_t* bits = g.bits.data() + ptrdiff_t(j) * g.width;
+            for (int k = 0; k < g.width; ++k) {
+                const int col = gx + k;
+                if (bits[k] && col >= cellLeft && col < cellRight)
+                    out[col] = fg;
+            }
+        }
+        pen += g.advance;
+    }
+    if (s.screen && pen > x && bottom > top) {
+        const RECT written{dc->area.left + std::max(x, 0), dc->area.top + top,
+                           dc->area.left + std::min(pen, s.width), dc->area.top + bottom};
+        platform::ActiveDisplay()->NotifyWrite(written);
+    }
+    return TRUE;
+}
