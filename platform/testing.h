@@ -24,4 +24,9 @@ namespace platform {
 // 0 is the font's missing-glyph box.
 unsigned GlyphIndex(HFONT font, uint8_t code);
 
+// A window over the whole display that handles no messages, for code that
+// draws on a window before the program's own window exists.
+HWND CreateTestWindow(HINSTANCE instance);
+void DestroyTestWindow(HWND hwnd);
+
 } // namespace platform

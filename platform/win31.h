@@ -227,7 +227,8 @@ constexpr int IDOK = 1;
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
 
 // ---------------------------------------------------------------- KERNEL
-typedef int(CALLBACK* FARPROC)();
+// A procedure of any type, as the compiler's generic function pointer.
+typedef void(CALLBACK* FARPROC)();
 // A callback's procedure instance; on this platform, the procedure itself.
 FARPROC MakeProcInstance(FARPROC proc, HINSTANCE hinst);
 void FreeProcInstance(FARPROC proc);
@@ -243,6 +244,15 @@ int GetModuleFileName(HINSTANCE hinst, LPSTR buffer, int size);
 // The program's checks report the expression text, source file stem and line
 // number that the program documents for them, not positions in this source.
 #define CHECK_AT(condition, text, file, line) ((condition) ? (void)0 : _assert(text, file, line))
+
+// ---------------------------------------------------------------- USER: windows
+typedef LRESULT(CALLBACK* WNDPROC)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+constexpr int GWW_HINSTANCE = -6;
+
+// A window's instance handle is a 16-bit value, as it was on Windows 3.1.
+WORD GetWindowWord(HWND hwnd, int index);
+BOOL GetClientRect(HWND hwnd, RECT* rect);
+BOOL IsWindow(HWND hwnd);
 
 // ---------------------------------------------------------------- USER: device contexts of windows
 // GetDC(NULL) gives a DC on the whole screen.

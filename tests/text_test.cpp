@@ -291,8 +291,9 @@ TEST_F(CharSprites, GlyphOverhangIsCut)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < 3 * advance; ++x) {
             const bool inCell = x >= advance && x < 2 * advance;
-            if (!inCell)
+            if (!inCell) {
                 EXPECT_EQ(pixels[size_t(y * 3 * advance + x)], 0) << x << "," << y;
+            }
             lit += pixels[size_t(y * 3 * advance + x)] != 0;
         }
     EXPECT_GT(lit, 0);

@@ -93,34 +93,40 @@ int EnumFontFamilies(HDC, LPCSTR family, FONTENUMPROC proc, LPARAM lParam)
 {
     if (!proc)
         return 0;
-    // The callback may add or remove fonts; enumerate a copy of the list.
-    std::vector<std::pair<LOGFONT, std::string>> fonts;
+    // Without a family name, one face of every family (its regular one);
+    // with one, every face of that family. The callback may add or remove
+    // fonts, so the faces are gathered first.
+    struct Found {
+        std::shared_ptr<const FaceInfo> info;
+        const std::string& family; // as the table lists it
+        std::string style;
+    };
+    std::vector<Found> faces;
     for (const Family& f : Families()) {
         if (family && f.name != family)
             continue;
         if (family) {
             for (const FaceEntry& face : f.faces)
                 if (face.Info())
-                    fonts.emplace_back(face.Info()->EnumeratedLogFont(), face.style);
+                    faces.push_back({face.info, f.name, face.style});
         } else if (const FaceEntry* face = ClosestFace(f, FW_NORMAL, false); face && face->Info()) {
-            fonts.emplace_back(face->Info()->EnumeratedLogFont(), face->style);
+            faces.push_back({face->info, f.name, face->style});
         }
     }
     int result = 0;
-    for (auto& [lf, style] : fonts) {
-        // The family name as the table lists it.
+    for (const auto& [info, name, style] : faces) {
         ENUMLOGFONT elf{};
-        elf.elfLogFont = lf;
-        std::strncpy(elf.elfFullName, lf.lfFaceName, sizeof elf.elfFullName - 1);
+        elf.elfLogFont = info->EnumeratedLogFont();
+        std::memset(elf.elfLogFont.lfFaceName, 0, LF_FACESIZE);
+        std::strncpy(elf.elfLogFont.lfFaceName, name.c_str(), LF_FACESIZE - 1);
+        std::strncpy(elf.elfFullName, elf.elfLogFont.lfFaceName, sizeof elf.elfFullName - 1);
         std::strncpy(elf.elfStyle, style.c_str(), sizeof elf.elfStyle - 1);
+        // The metrics of the font that CreateFontIndirect makes of this LOGFONT.
         NEWTEXTMETRIC ntm{};
-        std::shared_ptr<const FaceInfo> info = MapFont(lf);
-        if (info) {
-            ntm.tm = info->Metrics(info->PixelsPerEm64(lf.lfHeight));
-            ntm.ntmSizeEM = UINT(info->unitsPerEm);
-            ntm.ntmCellHeight = UINT(info->winAscent + info->winDescent);
-            ntm.ntmAvgWidth = UINT(info->avgCharWidth);
-        }
+        ntm.tm = info->Metrics(info->PixelsPerEm64(elf.elfLogFont.lfHeight));
+        ntm.ntmSizeEM = UINT(info->unitsPerEm);
+        ntm.ntmCellHeight = UINT(info->winAscent + info->winDescent);
+        ntm.ntmAvgWidth = UINT(info->avgCharWidth);
         result = proc(&elf.elfLogFont, &ntm.tm, TRUETYPE_FONTTYPE, lParam);
         if (result == 0)
             break;

@@ -3,7 +3,9 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <map>
 #include <tuple>
 #include <cstring>
 #include <strings.h>
@@ -86,7 +88,14 @@ const Family* FindFamily(const std::string& name)
 // metric-compatible substitutes, and the default sans-serif for the rest.
 std::string Substitute(const std::string& name)
 {
-    std::string result;
+    // fontconfig's answer for a name does not change while the program runs.
+    static std::map<std::string, std::string> known;
+    std::string key = name;
+    for (char& ch : key)
+        ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    if (auto it = known.find(key); it != known.end())
+        return it->second;
+    std::string& result = known[key];
     FcConfig* config = TheTable().config;
     if (!config)
         return result;
