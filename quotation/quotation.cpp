@@ -48,6 +48,23 @@ short RowsKept(short nCount) { return nCount < 0 ? 0 : nCount > 4 ? 4 : nCount; 
 
 short Length(const char* sz) { return short(std::strlen(sz)); }
 
+// The face line, the count line and the text rows of one language.
+void ReadLanguage(FILE* fileInp, char* szFont, short& nLines, COLORREF& cr, char szText[4][80])
+{
+    ReadLine(szFont, 63, fileInp);
+    CutNewline(szFont);
+    char szScratch[128] = "";
+    unsigned short r = 0, g = 0, b = 0;
+    ReadLine(szScratch, 127, fileInp);
+    std::sscanf(szScratch, "%hd%hu%hu%hu", &nLines, &r, &g, &b);
+    cr = ColourOf(r, g, b);
+    nLines = RowsKept(nLines);
+    for (short i = 0; i < nLines; i++) {
+        ReadLine(szText[i], 79, fileInp);
+        CutNewline(szText[i]);
+    }
+}
+
 } // namespace
 
 Quotation::Quotation(FILE* fileInp)
@@ -57,8 +74,6 @@ Quotation::Quotation(FILE* fileInp)
       nSourceHeight(0), crSource(0), szTextSource{}, nSourceSprites(0), bValid(0)
 {
     char szMarker[128] = "";
-    char szScratch[128] = "";
-    unsigned short r = 0, g = 0, b = 0;
 
     // The end line, or the end of a stream that has none, sends the reader
     // back to the first record.
@@ -72,34 +87,13 @@ Quotation::Quotation(FILE* fileInp)
         return;
     }
 
-    ReadLine(szFontEnglish, 63, fileInp);
-    CutNewline(szFontEnglish);
-    ReadLine(szScratch, 127, fileInp);
-    std::sscanf(szScratch, "%hd%hu%hu%hu", &nEnglishLines, &r, &g, &b);
-    crEnglish = ColourOf(r, g, b);
-    nEnglishLines = RowsKept(nEnglishLines);
-    for (short i = 0; i < nEnglishLines; i++) {
-        ReadLine(szTextEnglish[i], 79, fileInp);
-        CutNewline(szTextEnglish[i]);
-    }
-
-    ReadLine(szFontHebrew, 63, fileInp);
-    CutNewline(szFontHebrew);
-    szScratch[0] = '\0';
-    r = g = b = 0;
-    ReadLine(szScratch, 127, fileInp);
-    std::sscanf(szScratch, "%hd%hu%hu%hu", &nHebrewLines, &r, &g, &b);
-    crHebrew = ColourOf(r, g, b);
-    nHebrewLines = RowsKept(nHebrewLines);
-    for (short i = 0; i < nHebrewLines; i++) {
-        ReadLine(szTextHebrew[i], 79, fileInp);
-        CutNewline(szTextHebrew[i]);
-    }
+    ReadLanguage(fileInp, szFontEnglish, nEnglishLines, crEnglish, szTextEnglish);
+    ReadLanguage(fileInp, szFontHebrew, nHebrewLines, crHebrew, szTextHebrew);
 
     ReadLine(szFontSource, 63, fileInp);
     CutNewline(szFontSource);
-    szScratch[0] = '\0';
-    r = g = b = 0;
+    char szScratch[128] = "";
+    unsigned short r = 0, g = 0, b = 0;
     ReadLine(szScratch, 127, fileInp);
     std::sscanf(szScratch, "%hu%hu%hu", &r, &g, &b);
     crSource = ColourOf(r, g, b);
