@@ -23,9 +23,17 @@ public:
 
     int Width() const { return width_; }
     int Height() const { return height_; }
-    uint8_t* Row(int y) { return pixels_.data() + size_t(y) * size_t(width_); }
-    const uint8_t* Row(int y) const { return pixels_.data() + size_t(y) * size_t(width_); }
-    const std::vector<uint8_t>& Pixels() const { return pixels_; }
+    // Rows are reached through a table, so that scrolling the whole screen
+    // moves row pointers, not pixels.
+    uint8_t* Row(int y) { return rows_[size_t(y)]; }
+    const uint8_t* Row(int y) const { return rows_[size_t(y)]; }
+    uint8_t* const* Rows() { return rows_.data(); }
+    // A copy of the screen, rows top to bottom.
+    std::vector<uint8_t> Pixels() const;
+
+    // Moves the rectangle's pixels by (dx, dy), clipped to the rectangle;
+    // what the move uncovers keeps its pixels.
+    void Scroll(const RECT& area, int dx, int dy);
 
     const std::array<PALETTEENTRY, 256>& SystemPalette() const { return system_; }
     SlotUse Use(int slot) const { return use_[slot]; }
@@ -51,11 +59,16 @@ private:
     int width_;
     int height_;
     std::vector<uint8_t> pixels_;
+    std::vector<uint8_t*> rows_;
     std::array<PALETTEENTRY, 256> system_{};
     std::array<SlotUse, 256> use_{};
     uint32_t generation_ = 0;
     std::function<void(const RECT&)> observer_;
 };
+
+// Colour i of the 20 static colours of the standard Windows palette, which
+// stand at the system palette's slots 0 to 9 and 246 to 255.
+PALETTEENTRY StaticColour(int i);
 
 // The display that screen DCs draw on; a host or a test installs it.
 Display* ActiveDisplay();

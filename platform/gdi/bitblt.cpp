@@ -19,10 +19,11 @@ Surface SurfaceOf(const Dc& dc)
         const int bottom = std::min(dc.area.bottom, display->Height());
         if (right <= left || bottom <= top)
             return s;
-        s.bits = display->Row(top) + left;
+        s.rows = display->Rows();
+        s.left = left;
+        s.top = top;
         s.width = right - left;
         s.height = bottom - top;
-        s.stride = display->Width();
         s.screen = true;
         return s;
     }
@@ -76,30 +77,52 @@ struct Or { // D = D | S
     }
 };
 
-using BlockKernel = void (*)(uint8_t* d, ptrdiff_t dStep, const uint8_t* s, ptrdiff_t sStep, int rows, int n);
+using RowKernel = void (*)(uint8_t* d, const uint8_t* s, int n);
+using BlockKernel = void (*)(const Surface& d, int x, int y, const Surface& s, int xs, int ys, int rows, int n,
+                             bool upward);
+
+// Rows of one side in order: a bitmap's by stepping, the screen's through
+// its row table.
+struct RowWalk {
+    const Surface& surface;
+    int x;
+    int y;
+    uint8_t* Row(int r) const
+    {
+        return surface.rows ? surface.rows[surface.top + y + r] + surface.left + x
+                            : surface.bits + ptrdiff_t(y + r) * surface.stride + x;
+    }
+};
 
 template <class Op>
-void Block(uint8_t* d, ptrdiff_t dStep, const uint8_t* s, ptrdiff_t sStep, int rows, int n)
+void Block(const Surface& d, int x, int y, const Surface& s, int xs, int ys, int rows, int n, bool upward)
 {
-    for (int r = 0; r < rows; ++r, d += dStep, s += sStep)
-        Op::Row(d, s, n);
+    const RowWalk out{d, x, y}, in{s, xs, ys};
+    if (upward) {
+        for (int r = rows - 1; r >= 0; --r)
+            Op::Row(out.Row(r), in.Row(r), n);
+    } else {
+        for (int r = 0; r < rows; ++r)
+            Op::Row(out.Row(r), in.Row(r), n);
+    }
 }
 
 struct RasterOp {
     DWORD code;
-    BlockKernel kernel;
+    RowKernel row;
+    BlockKernel block;
 };
 constexpr RasterOp kRasterOps[] = {
-    {SRCCOPY, Block<Copy>},
-    {SRCAND, Block<And>},
-    {SRCPAINT, Block<Or>},
+    {SRCCOPY, Copy::Row, Block<Copy>},
+    {SRCAND, And::Row, Block<And>},
+    {SRCPAINT, Or::Row, Block<Or>},
 };
 
-BlockKernel KernelFor(DWORD rop)
+const RasterOp* RasterOpFor(DWORD rop)
 {
     for (const RasterOp& op : kRasterOps)
         if (op.code == rop)
-            return op.kernel;
+            return &op;
     return nullptr;
 }
 
@@ -132,14 +155,14 @@ using namespace platform::gdi;
 
 BOOL BitBlt(HDC hdcDst, int x, int y, int cx, int cy, HDC hdcSrc, int xSrc, int ySrc, DWORD rop)
 {
-    const BlockKernel kernel = KernelFor(rop);
+    const RasterOp* op = RasterOpFor(rop);
     Dc* dst = FindDc(hdcDst);
     Dc* src = FindDc(hdcSrc);
-    if (!kernel || !dst || !src)
+    if (!op || !dst || !src)
         return FALSE;
     const Surface d = SurfaceOf(*dst);
     const Surface s = SurfaceOf(*src);
-    if (!d.bits || !s.bits)
+    if (!d || !s)
         return FALSE;
 
     // The source rectangle is cut to the source surface and the destination
@@ -167,7 +190,7 @@ BOOL BitBlt(HDC hdcDst, int x, int y, int cx, int cy, HDC hdcSrc, int xSrc, int 
 
     // Source and destination in the same pixels (the screen, or one bitmap):
     // walk the rows so that no source row is overwritten before it is read.
-    const bool samePixels = d.bits == s.bits || (d.screen && s.screen);
+    const bool samePixels = (d.bits && d.bits == s.bits) || (d.screen && s.screen);
     const bool upward = samePixels && ySrc < y;
     const bool staged = conversion.mode != Conversion::Mode::None || samePixels;
     // Whole rows of two unpadded bitmaps are one run of bytes: small sprite
@@ -181,24 +204,17 @@ BOOL BitBlt(HDC hdcDst, int x, int y, int cx, int cy, HDC hdcSrc, int xSrc, int 
     if (staged && scratch.size() < size_t(run))
         scratch.resize(size_t(run));
 
-    uint8_t* out = d.Row(y) + x;
-    const uint8_t* in = s.Row(ySrc) + xSrc;
-    ptrdiff_t outStep = d.stride, inStep = s.stride;
-    if (upward) {
-        out += (rows - 1) * outStep;
-        in += (rows - 1) * inStep;
-        outStep = -outStep;
-        inStep = -inStep;
-    }
     if (!staged) {
-        kernel(out, outStep, in, inStep, rows, run);
+        op->block(d, x, y, s, xSrc, ySrc, rows, run, upward);
     } else {
-        for (int i = 0; i < rows; ++i, out += outStep, in += inStep) {
+        for (int i = 0; i < rows; ++i) {
+            const int r = upward ? rows - 1 - i : i;
+            const uint8_t* in = s.Row(ySrc + r) + xSrc;
             if (conversion.mode != Conversion::Mode::None)
                 conversion.Row(scratch.data(), in, run);
             else
                 std::memcpy(scratch.data(), in, size_t(run));
-            kernel(out, 0, scratch.data(), 0, 1, run);
+            op->row(d.Row(y + r) + x, scratch.data(), run);
         }
     }
 

@@ -1,6 +1,9 @@
 #include "platform/display.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace platform {
@@ -21,8 +24,10 @@ std::unique_ptr<Display> g_display;
 } // namespace
 
 Display::Display(int width, int height)
-    : width_(width), height_(height), pixels_(size_t(width) * size_t(height), 0)
+    : width_(width), height_(height), pixels_(size_t(width) * size_t(height), 0), rows_(size_t(height))
 {
+    for (int y = 0; y < height; ++y)
+        rows_[size_t(y)] = pixels_.data() + size_t(y) * size_t(width);
     use_.fill(SlotUse::Free);
     for (int i = 0; i < kStaticLow; ++i) {
         system_[i] = kStaticColours[i];
@@ -83,6 +88,45 @@ uint8_t Display::Nearest(COLORREF rgb) const
     }
     return uint8_t(best);
 }
+
+std::vector<uint8_t> Display::Pixels() const
+{
+    std::vector<uint8_t> copy(size_t(width_) * size_t(height_));
+    for (int y = 0; y < height_; ++y)
+        std::memcpy(copy.data() + size_t(y) * size_t(width_), Row(y), size_t(width_));
+    return copy;
+}
+
+void Display::Scroll(const RECT& area, int dx, int dy)
+{
+    const int left = std::max(0, int(area.left)), right = std::min(width_, int(area.right));
+    const int top = std::max(0, int(area.top)), bottom = std::min(height_, int(area.bottom));
+    const int w = right - left, h = bottom - top;
+    if (w <= 0 || h <= 0 || (dx == 0 && dy == 0) || std::abs(dx) >= w || std::abs(dy) >= h)
+        return;
+    if (dx == 0 && w == width_ && 2 * std::abs(dy) <= h) {
+        // Whole rows: rotate the row table. The uncovered rows then hold the
+        // buffers of the rows that left; they take back what they showed,
+        // which now lies dy rows away.
+        auto first = rows_.begin() + top, last = rows_.begin() + bottom;
+        std::rotate(first, dy < 0 ? first - dy : last - dy, last);
+        const int from = dy < 0 ? bottom + dy : top, to = dy < 0 ? bottom : top + dy;
+        for (int y = from; y < to; ++y)
+            std::memcpy(rows_[size_t(y)], rows_[size_t(y + dy)], size_t(width_));
+        return;
+    }
+    const int n = w - std::abs(dx);
+    const int srcLeft = left + std::max(0, -dx), dstLeft = left + std::max(0, dx);
+    if (dy <= 0) {
+        for (int y = top - dy; y < bottom; ++y)
+            std::memmove(Row(y + dy) + dstLeft, Row(y) + srcLeft, size_t(n));
+    } else {
+        for (int y = bottom - 1 - dy; y >= top; --y)
+            std::memmove(Row(y + dy) + dstLeft, Row(y) + srcLeft, size_t(n));
+    }
+}
+
+PALETTEENTRY StaticColour(int i) { return kStaticColours[i]; }
 
 Display* ActiveDisplay() { return g_display.get(); }
 

@@ -7,37 +7,35 @@
 
 namespace platform::gdi {
 
-Objects& State()
+Objects::Objects()
 {
-    static Objects objects = [] {
-        Objects o;
-        auto [bm, bitmap] = o.bitmaps.Allocate(true);
-        bitmap->width = bitmap->height = 1;
-        bitmap->mono = true;
-        bitmap->bits.assign(1, 0);
-        o.stockBitmap = ToHandle<HBITMAP>(bm);
+    auto [bm, bitmap] = bitmaps.Allocate(true);
+    bitmap->width = bitmap->height = 1;
+    bitmap->mono = true;
+    bitmap->bits.assign(1, 0);
+    stockBitmap = ToHandle<HBITMAP>(bm);
 
-        auto [pal, palette] = o.palettes.Allocate(true);
-        // The default palette names the static colours by their own slots.
-        for (int i = 0; i < 20; ++i) {
-            const int slot = i < 10 ? i : Display::kStaticHigh + i - 10;
-            palette->slots.push_back(slot);
-        }
-        palette->entries.assign(20, PALETTEENTRY{0, 0, 0, 0});
-        o.stockPalette = ToHandle<HPALETTE>(pal);
+    auto [pal, palette] = palettes.Allocate(true);
+    // The default palette names the static colours by their own slots.
+    for (int i = 0; i < 20; ++i) {
+        palette->entries.push_back(platform::StaticColour(i));
+        palette->slots.push_back(i < 10 ? i : Display::kStaticHigh + i - 10);
+    }
+    stockPalette = ToHandle<HPALETTE>(pal);
 
-        // The system font: the default face, chosen when first drawn with.
-        auto [fo, font] = o.fonts.Allocate(true);
-        font->logFont = LOGFONT{};
-        o.stockFont = ToHandle<HFONT>(fo);
+    // The system font: the default face, chosen when first drawn with.
+    auto [fo, font] = fonts.Allocate(true);
+    font->logFont = LOGFONT{};
+    stockFont = ToHandle<HFONT>(fo);
 
-        auto [br, brush] = o.brushes.Allocate(true);
-        brush->colour = RGB(0, 0, 0);
-        o.stockBlackBrush = ToHandle<HBRUSH>(br);
-        return o;
-    }();
-    return objects;
+    auto [br, brush] = brushes.Allocate(true);
+    brush->colour = RGB(0, 0, 0);
+    stockBlackBrush = ToHandle<HBRUSH>(br);
 }
+
+// GDI's objects exist for the whole process, as on Windows; nothing draws
+// during static initialisation.
+Objects g_objects;
 
 } // namespace platform::gdi
 

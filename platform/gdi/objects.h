@@ -6,7 +6,6 @@
 #include "platform/win31.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -70,10 +69,11 @@ public:
             index = free_.back();
             free_.pop_back();
         } else {
-            index = uint32_t(slots_.size());
-            slots_.emplace_back();
+            index = count_++;
+            if (index % kChunk == 0)
+                chunks_.push_back(std::make_unique<Slot[]>(kChunk));
         }
-        Slot& s = slots_[index];
+        Slot& s = At(index);
         s.live = true;
         s.stock = stock;
         if (!stock)
@@ -127,16 +127,21 @@ private:
         if (KindOf(handle) != kind_ || (handle & 0xFFFFF) == 0)
             return nullptr;
         const uint32_t index = Index(handle);
-        if (index >= slots_.size())
+        if (index >= count_)
             return nullptr;
-        Slot& s = slots_[index];
+        Slot& s = At(index);
         if (!s.live || s.generation != uint8_t(handle >> 20))
             return nullptr;
         return &s;
     }
 
     Kind kind_;
-    std::deque<Slot> slots_; // a deque keeps objects in place as it grows
+    // Slots live in fixed chunks, so objects stay in place as the table grows.
+    static constexpr uint32_t kChunk = 256;
+    Slot& At(uint32_t index) { return chunks_[index / kChunk][index % kChunk]; }
+
+    std::vector<std::unique_ptr<Slot[]>> chunks_;
+    uint32_t count_ = 0;
     std::vector<uint32_t> free_;
     std::size_t live_ = 0;
 };
@@ -149,6 +154,8 @@ H ToHandle(uint32_t value)
 inline uint32_t FromHandle(const void* h) { return uint32_t(reinterpret_cast<uintptr_t>(h)); }
 
 struct Objects {
+    Objects(); // makes the stock objects
+
     Table<Dc> dcs{Kind::Dc};
     Table<Bitmap> bitmaps{Kind::Bitmap};
     Table<Palette> palettes{Kind::Palette};
@@ -161,7 +168,8 @@ struct Objects {
     HBRUSH stockBlackBrush = nullptr;
 };
 
-Objects& State();
+extern Objects g_objects;
+inline Objects& State() { return g_objects; }
 
 inline Dc* FindDc(HDC h) { return State().dcs.Find(FromHandle(h)); }
 inline Bitmap* FindBitmap(HBITMAP h) { return State().bitmaps.Find(FromHandle(h)); }

@@ -6,14 +6,18 @@
 namespace platform::gdi {
 
 struct Surface {
-    uint8_t* bits = nullptr;
+    uint8_t* bits = nullptr; // a bitmap's pixels
+    int stride = 0;          // bytes from one of its rows to the next
+    uint8_t* const* rows = nullptr; // the display's row table, for a screen DC
+    int left = 0;                   // and where the DC's area begins
+    int top = 0;
     int width = 0;  // pixels a row
     int height = 0; // rows
-    int stride = 0; // bytes from one row to the next
     bool mono = false;
     bool screen = false;
 
-    uint8_t* Row(int y) const { return bits + ptrdiff_t(y) * stride; }
+    explicit operator bool() const { return bits || rows; }
+    uint8_t* Row(int y) const { return rows ? rows[top + y] + left : bits + ptrdiff_t(y) * stride; }
 };
 
 // The surface of a DC: its selected bitmap, or for a screen DC the part of

@@ -37,7 +37,7 @@ BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int count)
         return FALSE;
     std::shared_ptr<const FontFace> face = FaceOf(*dc);
     const Surface s = SurfaceOf(*dc);
-    if (!face || !s.bits)
+    if (!face || !s)
         return FALSE;
     const TEXTMETRIC& tm = face->Metrics();
     const uint8_t fg = SurfaceValue(*dc, s, dc->textColor);
