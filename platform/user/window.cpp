@@ -1,8 +1,11 @@
 #include "platform/user/windows.h"
 
+#include "platform/user/queue.h"
+
 #include "platform/display.h"
 #include "platform/testing.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -93,6 +96,82 @@ HWND CreateTestWindow(HINSTANCE instance)
     return NewWindow(w);
 }
 
-void DestroyTestWindow(HWND hwnd) { FreeWindow(hwnd); }
+void DestroyTestWindow(HWND hwnd)
+{
+    FreeWindow(hwnd);
+    TheQueue().Forget(hwnd);
+}
 
 } // namespace platform
+
+namespace {
+
+void AddUpdate(Window& w, const RECT& r)
+{
+    if (r.right <= r.left || r.bottom <= r.top)
+        return;
+    if (!w.hasUpdate) {
+        w.update = r;
+        w.hasUpdate = true;
+        return;
+    }
+    w.update.left = std::min(w.update.left, r.left);
+    w.update.top = std::min(w.update.top, r.top);
+    w.update.right = std::max(w.update.right, r.right);
+    w.update.bottom = std::max(w.update.bottom, r.bottom);
+}
+
+} // namespace
+
+void ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip)
+{
+    Window* w = FindWindow(hwnd);
+    platform::Display* display = platform::ActiveDisplay();
+    if (!w || !display)
+        return;
+    // Client coordinates; the client area is the whole window.
+    RECT area{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+    if (scroll)
+        area = *scroll;
+    if (clip) {
+        area.left = std::max(area.left, clip->left);
+        area.top = std::max(area.top, clip->top);
+        area.right = std::min(area.right, clip->right);
+        area.bottom = std::min(area.bottom, clip->bottom);
+    }
+    if (area.right <= area.left || area.bottom <= area.top)
+        return;
+    const RECT onScreen{area.left + w->rect.left, area.top + w->rect.top, area.right + w->rect.left,
+                        area.bottom + w->rect.top};
+    display->Scroll(onScreen, dx, dy);
+    // The strips the scroll uncovers join the update region.
+    if (dy < 0)
+        AddUpdate(*w, RECT{area.left, std::max(area.top, area.bottom + dy), area.right, area.bottom});
+    if (dy > 0)
+        AddUpdate(*w, RECT{area.left, area.top, area.right, std::min(area.bottom, area.top + dy)});
+    if (dx < 0)
+        AddUpdate(*w, RECT{std::max(area.left, area.right + dx), area.top, area.right, area.bottom});
+    if (dx > 0)
+        AddUpdate(*w, RECT{area.left, area.top, std::min(area.right, area.left + dx), area.bottom});
+    display->NotifyWrite(onScreen);
+}
+
+void InvalidateRect(HWND hwnd, const RECT* rect, BOOL)
+{
+    Window* w = FindWindow(hwnd);
+    if (!w)
+        return;
+    AddUpdate(*w, rect ? *rect : RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top});
+}
+
+void ValidateRect(HWND hwnd, const RECT* rect)
+{
+    Window* w = FindWindow(hwnd);
+    if (!w)
+        return;
+    // A bounding box cannot lose a part; validating all of it, or a
+    // rectangle that covers it, empties it.
+    if (!rect || (rect->left <= w->update.left && rect->top <= w->update.top && rect->right >= w->update.right &&
+                  rect->bottom >= w->update.bottom))
+        w->hasUpdate = false;
+}

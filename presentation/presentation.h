@@ -1,0 +1,26 @@
+// The quotation cycle: scroll the old picture off, read and build the next
+// quotation, scatter its characters along the bottom and assemble them
+// into centred lines.
+#pragma once
+
+#include "platform/win31.h"
+#include "quotation/quotation.h"
+
+#include <cstdio>
+
+// The reserved palette of the quotations' three colours; the saver window
+// creates and deletes it.
+extern HPALETTE hpalQuotes;
+// The quotation of the running cycle.
+extern Quotation* quotTemp;
+// Set until the first cycle, which has nothing to scroll away.
+extern short bFirstTime;
+// The scatter band is the lowest client height / nBottomDivisor rows.
+extern short nBottomDivisor;
+
+short ShowNextQuotation(HWND hwnd, FILE* fileInp);
+BOOL InputPending(HWND hwnd);
+
+void ScatterSprites(HWND hwnd, Type type);
+short AssembleLines(HDC hdc, Type type, short y, RECT rc);
+short ScatterRandom();

@@ -1,0 +1,383 @@
+#include "platform/testing.h"
+#include "presentation/presentation.h"
+#include "tests/child.h"
+#include "tests/records.h"
+#include "tests/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <map>
+#include <sstream>
+#include <tuple>
+
+namespace {
+
+const std::string kShippedFile = DOVRELIN_SOURCE_DIR "/resources/quotations.inp";
+const std::string kHebrewFont = DOVRELIN_SOURCE_DIR "/resources/dvhebrew.ttf";
+
+// What the saver window gives the cycle: a window over a screen, the
+// reserved palette, the Hebrew font and the quotation stream. It records
+// every write to the screen.
+class Stage {
+public:
+    Stage(int width, int height, const std::string& text)
+    {
+        screen_ = std::make_unique<TestScreen>(width, height);
+        hwnd = platform::CreateTestWindow(reinterpret_cast<HINSTANCE>(uintptr_t(1)));
+        struct {
+            LOGPALETTE head;
+            PALETTEENTRY more[2];
+        } lp = {{0x300, 3, {{255, 0, 0, PC_RESERVED}}}, {{0, 255, 0, PC_RESERVED}, {255, 255, 0, PC_RESERVED}}};
+        hpalQuotes = CreatePalette(&lp.head);
+        AddFontResource(kHebrewFont.c_str());
+        if (text.empty()) {
+            file_ = std::fopen(kShippedFile.c_str(), "r");
+        } else {
+            stream_ = std::make_unique<Stream>(text);
+            file_ = stream_->file;
+        }
+        screen_->display().SetWriteObserver([this](const RECT& r) { writes.push_back(r); });
+    }
+    ~Stage()
+    {
+        screen_->display().SetWriteObserver(nullptr);
+        if (!stream_)
+            std::fclose(file_);
+        RemoveFontResource(kHebrewFont.c_str());
+        DeleteObject(hpalQuotes);
+        hpalQuotes = nullptr;
+        platform::DestroyTestWindow(hwnd);
+    }
+    Stage(const Stage&) = delete;
+    Stage& operator=(const Stage&) = delete;
+
+    short Cycle()
+    {
+        writes.clear();
+        return ShowNextQuotation(hwnd, file_);
+    }
+    TestScreen& screen() { return *screen_; }
+    bool IsWholeScreen(const RECT& r) const
+    {
+        const RECT all{0, 0, screen_->display().Width(), screen_->display().Height()};
+        return r.left == all.left && r.top == all.top && r.right == all.right && r.bottom == all.bottom;
+    }
+
+    HWND hwnd;
+    std::vector<RECT> writes;
+
+private:
+    std::unique_ptr<TestScreen> screen_;
+    std::unique_ptr<Stream> stream_;
+    FILE* file_ = nullptr;
+};
+
+bool operator==(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+TEST(Scatter, GeneratorSequence)
+{
+    const std::string out = InChild([] {
+        std::ostringstream s;
+        for (int i = 0; i < 5; ++i)
+            s << ScatterRandom() << " ";
+        return s.str();
+    });
+    EXPECT_EQ(out, "346 130 10982 1090 11656 ");
+}
+
+// One sprite of a cycle: where the scatter showed it and where its glide ended.
+struct Flight {
+    RECT shown; // the i-th Show
+    int x, y;   // where the i-th glide ended
+};
+
+// The left or top edge of a sprite of that size from its clipped screen
+// rectangle: cut at the low edge, the rectangle ends where the sprite does.
+int Edge(int low, int high, int size)
+{
+    if (high - low == size)
+        return low;
+    return low == 0 ? high - size : low;
+}
+
+// A whole first cycle read off its screen writes: n Shows of one write each,
+// then the glides, each a run of moves that write their new rectangle, then
+// their old one, which is the new one of the move before.
+std::vector<Flight> Flights(const std::vector<RECT>& writes, size_t n)
+{
+    std::vector<Flight> flights;
+    EXPECT_GE(writes.size(), n);
+    if (writes.size() < n)
+        return flights;
+    for (size_t i = 0; i < n; ++i)
+        flights.push_back({writes[i], 0, 0});
+    size_t glide = 0;
+    for (size_t i = n; i + 1 < writes.size(); i += 2) {
+        const RECT& next = writes[i];
+        const RECT& old = writes[i + 1];
+        if (i > n && !(old == writes[i - 2]))
+            ++glide;
+        if (glide >= n)
+            break;
+        // Sprites take off in the reverse of the order they were shown in.
+        Flight& f = flights[glide];
+        const RECT& shown = flights[n - 1 - glide].shown;
+        const int w = shown.right - shown.left, h = shown.bottom - shown.top;
+        f.x = Edge(next.left, next.right, w);
+        f.y = Edge(next.top, next.bottom, h);
+    }
+    EXPECT_EQ(glide + 1, n) << "one glide a sprite";
+    return flights;
+}
+
+// The program's characters in the orders of scatter and assembly.
+struct Order {
+    Type type;
+    short line, ch;
+};
+
+std::vector<Order> ScatterOrder(Quotation& q)
+{
+    std::vector<Order> order;
+    for (short k = short(q.GetCharCount(TYPE_SOURCE) - 1); k >= 0; --k)
+        order.push_back({TYPE_SOURCE, 0, k});
+    for (short line = short(q.GetLineCount(TYPE_HEBREW) - 1); line >= 0; --line)
+        for (short c = 0; c < q.GetLineCharCount(TYPE_HEBREW, line); ++c)
+            order.push_back({TYPE_HEBREW, line, c});
+    std::vector<Order> english;
+    for (short line = 0; line < q.GetLineCount(TYPE_ENGLISH); ++line)
+        for (short c = 0; c < q.GetLineCharCount(TYPE_ENGLISH, line); ++c)
+            english.push_back({TYPE_ENGLISH, line, c});
+    order.insert(order.end(), english.rbegin(), english.rend());
+    return order;
+}
+
+std::vector<Order> AssemblyOrder(Quotation& q)
+{
+    std::vector<Order> order;
+    for (short line = 0; line < q.GetLineCount(TYPE_ENGLISH); ++line)
+        for (short c = 0; c < q.GetLineCharCount(TYPE_ENGLISH, line); ++c)
+            order.push_back({TYPE_ENGLISH, line, c});
+    for (short line = 0; line < q.GetLineCount(TYPE_HEBREW); ++line)
+        for (short c = short(q.GetLineCharCount(TYPE_HEBREW, line) - 1); c >= 0; --c)
+            order.push_back({TYPE_HEBREW, line, c});
+    for (short c = 0; c < q.GetCharCount(TYPE_SOURCE); ++c)
+        order.push_back({TYPE_SOURCE, 0, c});
+    return order;
+}
+
+struct LayoutCase {
+    const char* name;
+    std::vector<std::string> record;
+    int width, height;
+    int y0; // expected top of the block; checked against the formula too
+};
+
+// Four English and four Hebrew lines, the English first line wide.
+const std::vector<std::string> kTall = Record(
+    "4 255 255 0", {"Consider three things, and you will not", "fall", "into the hands", "of sin."}, "4 153 153 102",
+    {"`a` gcd", "hdu zg", "ijkl mno", "pqrs tuvwx yz"}, "Avot 3:1");
+
+// Checks where every sprite of a first cycle ended against the layout rules.
+void CheckLayout(const LayoutCase& c, int expectedY0)
+{
+    Stage stage(c.width, c.height, Lines(c.record));
+    Stream copy(Lines(c.record));
+    Quotation q(copy.file); // the same record, read to know its lines
+    EXPECT_EQ(stage.Cycle(), 1);
+    const size_t n = size_t(q.GetCharCount(TYPE_ENGLISH) + q.GetCharCount(TYPE_HEBREW) + q.GetCharCount(TYPE_SOURCE));
+    const std::vector<Flight> flights = Flights(stage.writes, n);
+    if (flights.size() != n)
+        return;
+
+    // Sizes from the scatter, in scatter order; targets in assembly order.
+    std::map<std::tuple<Type, short, short>, std::pair<int, int>> size, target;
+    const std::vector<Order> scattered = ScatterOrder(q), assembled = AssemblyOrder(q);
+    for (size_t i = 0; i < n; ++i) {
+        const Order& o = scattered[i];
+        const RECT& r = flights[i].shown;
+        size[{o.type, o.line, o.ch}] = {r.right - r.left, r.bottom - r.top};
+        const int bottom = c.height, band = bottom / 8, h = r.bottom - r.top;
+        EXPECT_LE(r.bottom, bottom);
+        if (h < band) {
+            EXPECT_GT(r.top, bottom - band) << "in the band";
+        }
+        const Order& a = assembled[i];
+        target[{a.type, a.line, a.ch}] = {flights[i].x, flights[i].y};
+    }
+
+    const short right = short(c.width), bottom = short(c.height);
+    int total = 0;
+    for (Type t : {TYPE_ENGLISH, TYPE_HEBREW, TYPE_SOURCE})
+        for (short line = 0; line < q.GetLineCount(t); ++line)
+            total += q.GetLineCharCount(t, line) ? size[{t, line, 0}].second : 0;
+    const short y0 = short(short(short(bottom - short(bottom / 8)) - short(total)) / 2);
+    EXPECT_EQ(y0, expectedY0) << "T = " << total;
+
+    int y = y0;
+    for (Type t : {TYPE_ENGLISH, TYPE_HEBREW, TYPE_SOURCE})
+        for (short line = 0; line < q.GetLineCount(t); ++line) {
+            const short chars = q.GetLineCharCount(t, line);
+            int w = 0;
+            for (short k = 0; k < chars; ++k)
+                w += size[{t, line, k}].first;
+            const short d = short(right - w);
+            int x = t == TYPE_HEBREW ? d - d / 2 : d / 2;
+            for (short k = 0; k < chars; ++k) {
+                const std::tuple<Type, short, short> key{t, line, k};
+                EXPECT_EQ(target[key], std::make_pair(x, y)) << "type " << t << " line " << line << " char " << k;
+                x += size[{t, line, k}].first;
+            }
+            y += chars ? size[{t, line, 0}].second : 0;
+        }
+}
+
+TEST(Cycle, LayoutOfTheBlock)
+{
+    // The tall record's block, measured once, fixes the screen heights that
+    // give the worked examples' y0: (H - H / 8 - T) / 2 of -1 / 2 = 0 and of
+    // -3 / 2 = -1.
+    const std::string out = InChild([] {
+        Stage stage(640, 480, Lines(kTall));
+        Stream copy(Lines(kTall));
+        Quotation q(copy.file);
+        q.CreateSprites(stage.hwnd, hpalQuotes, 36, 28, 16);
+        int total = q.GetLineHeight(TYPE_SOURCE, 0);
+        for (short i = 0; i < 4; ++i)
+            total += q.GetLineHeight(TYPE_ENGLISH, i) + q.GetLineHeight(TYPE_HEBREW, i);
+        std::ostringstream s;
+        s << total << " " << q.GetLineWidth(TYPE_ENGLISH, 0);
+        return s.str();
+    });
+    std::istringstream in(out);
+    int total = 0, wide = 0;
+    in >> total >> wide;
+    ASSERT_GT(total, 0);
+    auto heightFor = [](int areaMinusT, int t) {
+        for (int h = 8; h < 2000; ++h)
+            if (h - h / 8 - t == areaMinusT)
+                return h;
+        return 0;
+    };
+    const LayoutCase cases[] = {
+        {"640 x 480", kTall, 640, 480, (420 - total) / 2},
+        {"T one more than the area", kTall, 640, heightFor(-1, total), 0},
+        {"T three more than the area", kTall, 640, heightFor(-3, total), -1},
+        {"first line three wider than the screen", kTall, wide - 3, 480, (420 - total) / 2},
+        {"first line one narrower than the screen", kTall, wide + 1, 480, (420 - total) / 2},
+    };
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.height, 0);
+        InChild([&] {
+            CheckLayout(c, c.y0);
+            return std::string();
+        });
+    }
+}
+
+TEST(Cycle, FirstTwoScatteredSprites)
+{
+    InChild([] {
+        Stage stage(640, 480, "");
+        stage.Cycle();
+        // The credits record's source line ends in "(GPL)": ')' comes first, then 'L'.
+        const RECT a = stage.writes.at(0), b = stage.writes.at(1);
+        const int wa = a.right - a.left, ha = a.bottom - a.top, wb = b.right - b.left, hb = b.bottom - b.top;
+        EXPECT_EQ(a.left, (346 * (640 - wa)) / 32768);
+        EXPECT_EQ(a.left, 6);
+        EXPECT_EQ(a.top, 480 - ha) << "d = 130 * 60 / 32768 = 0";
+        EXPECT_EQ(b.left, (10982 * (640 - wb)) / 32768);
+        EXPECT_EQ(b.top, 480 - hb) << "d = 1, but the sprite is taller than one row";
+        return std::string();
+    });
+}
+
+TEST(Cycle, ScrollsTheWholeHeightFromTheSecondCycleOn)
+{
+    InChild([] {
+        Stage stage(320, 200, "");
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            stage.Cycle();
+            int scrolls = 0;
+            for (const RECT& r : stage.writes)
+                scrolls += stage.IsWholeScreen(r);
+            EXPECT_EQ(scrolls, cycle == 0 ? 0 : 200) << "cycle " << cycle;
+            // The lifting order leaves the band as black as it found it.
+            int lit = 0;
+            for (int y = 200 - 200 / 8; y < 200; ++y)
+                for (int x = 0; x < 320; ++x)
+                    lit += stage.screen().At(x, y) != 0;
+            EXPECT_EQ(lit, 0) << "after cycle " << cycle;
+        }
+        return std::string();
+    });
+}
+
+TEST(Cycle, WaitingInputStopsAfterTheSourceScatter)
+{
+    InChild([] {
+        const auto record = Record("1 1 1 1", {"Look not at the vessel"}, "1 1 1 1", {"abc"}, "Avot 4:20");
+        Stage stage(640, 480, Lines(record));
+        PostMessage(stage.hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(3, 4));
+        EXPECT_EQ(stage.Cycle(), 1);
+        EXPECT_EQ(stage.writes.size(), std::string("Avot 4:20").size()) << "one Show a source character, no more";
+        bool drawn = false;
+        for (uint8_t p : stage.screen().Snapshot())
+            drawn = drawn || p != 0;
+        EXPECT_TRUE(drawn) << "the scattered characters stay";
+        MSG msg;
+        EXPECT_TRUE(PeekMessage(&msg, stage.hwnd, 0, 0, PM_NOREMOVE)) << "the input stays in the queue";
+        EXPECT_EQ(msg.message, WM_MOUSEMOVE);
+        EXPECT_EQ(platform::LiveGdiObjects(), 2u) << "the palette and the screen DC";
+        return std::string();
+    });
+}
+
+TEST(Cycle, EveryShippedRecordLeavesNoObject)
+{
+    InChild([] {
+        Stage stage(640, 480, "");
+        for (int i = 0; i < 27; ++i) {
+            EXPECT_EQ(stage.Cycle(), 1);
+            EXPECT_EQ(platform::LiveGdiObjects(), 2u) << "record " << i + 1;
+        }
+        return std::string();
+    });
+}
+
+TEST(Cycle, UnreadableRecordShowsNothing)
+{
+    InChild([] {
+        Stage stage(320, 200, "no record here\n");
+        EXPECT_EQ(stage.Cycle(), 1);
+        EXPECT_TRUE(stage.writes.empty());
+        EXPECT_EQ(platform::LiveGdiObjects(), 2u);
+        return std::string();
+    });
+}
+
+TEST(Cycle, SameCyclesGiveTheSameScreens)
+{
+    auto run = [] {
+        return InChild([] {
+            Stage stage(480, 360, "");
+            std::string screens;
+            for (int i = 0; i < 3; ++i) {
+                stage.Cycle();
+                const std::vector<uint8_t> pixels = stage.screen().Snapshot();
+                screens.append(pixels.begin(), pixels.end());
+            }
+            return screens;
+        });
+    };
+    const std::string first = run();
+    EXPECT_EQ(first.size(), 3u * 480 * 360);
+    EXPECT_EQ(first, run());
+}
+
+} // namespace
