@@ -95,6 +95,13 @@ LONG SetBitmapBits(HBITMAP hbm, DWORD count, const void* bits);
 LONG GetBitmapBits(HBITMAP hbm, LONG count, void* bits);
 BOOL BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int xSrc, int ySrc, DWORD rop);
 
+constexpr int WHITE_BRUSH = 0;
+constexpr int BLACK_BRUSH = 4;
+constexpr int NULL_BRUSH = 5;
+HGDIOBJ GetStockObject(int object);
+HBRUSH CreateSolidBrush(COLORREF color);
+int FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
+
 // ---------------------------------------------------------------- GDI: palettes
 struct PALETTEENTRY {
     BYTE peRed;
@@ -227,6 +234,28 @@ constexpr int IDOK = 1;
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
 
 // ---------------------------------------------------------------- KERNEL
+typedef int HFILE;
+constexpr HFILE HFILE_ERROR = -1;
+
+// Resources: a name or type is a number cast to a string pointer.
+inline LPCSTR MAKEINTRESOURCE(WORD id) { return reinterpret_cast<LPCSTR>(uintptr_t(id)); }
+HRSRC FindResource(HINSTANCE hinst, LPCSTR name, LPCSTR type);
+HGLOBAL LoadResource(HINSTANCE hinst, HRSRC resource);
+void* LockResource(HGLOBAL block);
+DWORD GlobalSize(HGLOBAL block);
+BOOL GlobalUnlock(HGLOBAL block);
+BOOL FreeResource(HGLOBAL block);
+
+// Files. Paths are joined with '/'. Files are made for the user alone and
+// never through a link planted where they are made.
+UINT GetTempFileName(BYTE drive, LPCSTR prefix, UINT unique, LPSTR tempFile);
+UINT GetSystemDirectory(LPSTR buffer, UINT size);
+HFILE _lcreat(LPCSTR path, int attribute);
+LONG _hwrite(HFILE file, const void* buffer, LONG count);
+HFILE _lclose(HFILE file);
+
+BOOL CreateScalableFontResource(UINT hidden, LPCSTR fontResourceFile, LPCSTR trueTypeFile, LPCSTR currentPath);
+
 // A procedure of any type, as the compiler's generic function pointer.
 typedef void(CALLBACK* FARPROC)();
 // A callback's procedure instance; on this platform, the procedure itself.
@@ -240,6 +269,9 @@ int GetModuleFileName(HINSTANCE hinst, LPSTR buffer, int size);
 // The run-time library's assertion routine: reports a failed check in two
 // message boxes and ends the program with exit code 3, without clean-up.
 [[noreturn]] void _assert(const char* expression, const char* file, unsigned line);
+// What a failed check runs before the program ends: the program's way to
+// leave nothing it installed behind.
+void SetAbortCleanup(void (*cleanup)());
 
 // The program's checks report the expression text, source file stem and line
 // number that the program documents for them, not positions in this source.
@@ -247,7 +279,53 @@ int GetModuleFileName(HINSTANCE hinst, LPSTR buffer, int size);
 
 // ---------------------------------------------------------------- USER: windows
 typedef LRESULT(CALLBACK* WNDPROC)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+typedef WORD ATOM;
 constexpr int GWW_HINSTANCE = -6;
+
+struct WNDCLASS {
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    LPCSTR lpszMenuName;
+    LPCSTR lpszClassName;
+};
+
+struct PAINTSTRUCT {
+    HDC hdc;
+    BOOL fErase;
+    RECT rcPaint;
+    BOOL fRestore;
+    BOOL fIncUpdate;
+    BYTE rgbReserved[16];
+};
+
+constexpr UINT CS_VREDRAW = 0x0001;
+constexpr UINT CS_HREDRAW = 0x0002;
+constexpr UINT CS_DBLCLKS = 0x0008;
+constexpr UINT CS_SAVEBITS = 0x0800;
+constexpr DWORD WS_POPUP = 0x80000000u;
+constexpr DWORD WS_VISIBLE = 0x10000000u;
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOW = 5;
+
+ATOM RegisterClass(const WNDCLASS* wc);
+HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,
+                  HWND parent, HMENU menu, HINSTANCE instance, void* param);
+BOOL DestroyWindow(HWND hwnd);
+BOOL ShowWindow(HWND hwnd, int show);
+void UpdateWindow(HWND hwnd);
+HWND GetDesktopWindow();
+void GetWindowRect(HWND hwnd, RECT* rect);
+LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
+void EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
 
 // A window's instance handle is a 16-bit value, as it was on Windows 3.1.
 WORD GetWindowWord(HWND hwnd, int index);
@@ -313,8 +391,43 @@ constexpr WORD LOWORD(LPARAM l) { return WORD(DWORD(l) & 0xFFFF); }
 constexpr WORD HIWORD(LPARAM l) { return WORD((DWORD(l) >> 16) & 0xFFFF); }
 constexpr LPARAM MAKELPARAM(WORD low, WORD high) { return LPARAM(DWORD(low) | (DWORD(high) << 16)); }
 
+constexpr WPARAM MK_LBUTTON = 0x0001;
+constexpr WPARAM MK_RBUTTON = 0x0002;
+constexpr WPARAM MK_SHIFT = 0x0004;
+constexpr WPARAM MK_CONTROL = 0x0008;
+constexpr WPARAM MK_MBUTTON = 0x0010;
+constexpr WPARAM VK_LBUTTON = 0x01;
+constexpr WPARAM VK_RBUTTON = 0x02;
+constexpr WPARAM VK_MBUTTON = 0x04;
+constexpr WPARAM VK_BACK = 0x08;
+constexpr WPARAM VK_TAB = 0x09;
+constexpr WPARAM VK_RETURN = 0x0D;
+constexpr WPARAM VK_SHIFT = 0x10;
+constexpr WPARAM VK_CONTROL = 0x11;
+constexpr WPARAM VK_MENU = 0x12;
+constexpr WPARAM VK_ESCAPE = 0x1B;
+constexpr WPARAM VK_SPACE = 0x20;
+
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove);
+BOOL GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last);
+BOOL TranslateMessage(const MSG* msg);
+LRESULT DispatchMessage(const MSG* msg);
+void PostQuitMessage(int exitCode);
+
+typedef void(CALLBACK* TIMERPROC)(HWND hwnd, UINT message, UINT id, DWORD time);
+UINT SetTimer(HWND hwnd, UINT id, UINT elapse, TIMERPROC proc);
+BOOL KillTimer(HWND hwnd, UINT id);
+DWORD GetTickCount();
+DWORD GetCurrentTime();
+
+// ---------------------------------------------------------------- USER: the cursor
+BOOL GetCursorPos(POINT* point);
+int ShowCursor(BOOL show);
+
+// ---------------------------------------------------------------- the program
+// The program's entry, which the host calls.
+int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdLine, int nCmdShow);
 
 // ---------------------------------------------------------------- USER: device contexts of windows
 // GetDC(NULL) gives a DC on the whole screen.

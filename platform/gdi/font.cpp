@@ -134,20 +134,6 @@ int EnumFontFamilies(HDC, LPCSTR family, FONTENUMPROC proc, LPARAM lParam)
     return result;
 }
 
-int AddFontResource(LPCSTR file)
-{
-    if (!file)
-        return 0;
-    return AddFontFile(file, file);
-}
-
-BOOL RemoveFontResource(LPCSTR file)
-{
-    if (!file)
-        return FALSE;
-    return RemoveFontsAddedBy(file) ? TRUE : FALSE;
-}
-
 namespace platform {
 
 unsigned GlyphIndex(HFONT font, uint8_t code)

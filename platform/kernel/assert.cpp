@@ -5,12 +5,21 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+
+void (*g_cleanup)() = nullptr;
+
+} // namespace
+
+void SetAbortCleanup(void (*cleanup)()) { g_cleanup = cleanup; }
+
 void _assert(const char* expression, const char* file, unsigned line)
 {
     char message[512];
     std::snprintf(message, sizeof message, "Assertion failed: %s, file %s, line %u", expression, file, line);
 
-    // The caption is the program's file name without its folders.
+    // The caption is the program's file name without its folders ('/' is
+    // this platform's separator, as the backslash was Windows').
     char path[512];
     const char* caption = "";
     if (GetModuleFileName(nullptr, path, sizeof path) > 0) {
@@ -20,5 +29,7 @@ void _assert(const char* expression, const char* file, unsigned line)
     const UINT style = MB_ICONHAND | (platform::user::TaskHasWindow() ? MB_TASKMODAL : MB_SYSTEMMODAL);
     MessageBox(nullptr, message, caption, style);
     MessageBox(nullptr, "Program Aborted", caption, style);
+    if (g_cleanup)
+        g_cleanup();
     std::_Exit(3);
 }

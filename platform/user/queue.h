@@ -1,8 +1,9 @@
-// The program's message queue. Internal to platform/.
+// The program's message queue and timers. Internal to platform/.
 #pragma once
 
 #include "platform/win31.h"
 
+#include <cstdint>
 #include <deque>
 
 namespace platform::user {
@@ -15,7 +16,6 @@ public:
     bool TakePosted(MSG& msg, HWND hwnd, UINT first, UINT last, bool remove);
     // Drops what was posted to a window that no longer exists.
     void Forget(HWND hwnd);
-    bool Empty() const { return posted_.empty(); }
 
 private:
     std::deque<MSG> posted_;
@@ -26,5 +26,11 @@ Queue& TheQueue();
 // Whether a message passes a PeekMessage or GetMessage filter: a window
 // (null for every window of the program) and a range (0, 0 for all).
 bool Passes(const MSG& msg, HWND hwnd, UINT first, UINT last);
+
+// Takes out the timers of a window that is being destroyed.
+void ForgetTimers(HWND hwnd);
+
+// How many WM_TIMER messages GetMessage has handed out: the saver's cycles.
+uint64_t TimerMessagesDelivered();
 
 } // namespace platform::user

@@ -1,23 +1,64 @@
 #include "platform/user/windows.h"
 
-#include "platform/user/queue.h"
-
 #include "platform/display.h"
 #include "platform/testing.h"
+#include "platform/user/queue.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <strings.h>
 #include <vector>
 
 namespace platform::user {
 namespace {
 
 // Window handles are small numbers, as Windows' were; a slot is not reused,
-// so a destroyed window's handle stays invalid.
+// so a destroyed window's handle stays invalid. The desktop has its own.
 std::vector<std::unique_ptr<Window>>& Windows()
 {
     static std::vector<std::unique_ptr<Window>> windows;
     return windows;
+}
+
+const HWND kDesktop = reinterpret_cast<HWND>(uintptr_t(0xFFFF));
+
+std::vector<WindowClass>& Classes()
+{
+    static std::vector<WindowClass> classes;
+    return classes;
+}
+
+const WindowClass* FindClass(LPCSTR name)
+{
+    for (const WindowClass& c : Classes())
+        if (name && strcasecmp(c.name.c_str(), name) == 0)
+            return &c;
+    return nullptr;
+}
+
+RECT ScreenRect()
+{
+    const Display* display = ActiveDisplay();
+    return display ? RECT{0, 0, display->Width(), display->Height()} : RECT{0, 0, 0, 0};
+}
+
+RECT ClientRect(const Window& w) { return RECT{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top}; }
+
+void AddUpdate(Window& w, const RECT& r, bool erase)
+{
+    if (r.right <= r.left || r.bottom <= r.top)
+        return;
+    w.erase = w.erase || erase;
+    if (!w.hasUpdate) {
+        w.update = r;
+        w.hasUpdate = true;
+        return;
+    }
+    w.update.left = std::min(w.update.left, r.left);
+    w.update.top = std::min(w.update.top, r.top);
+    w.update.right = std::max(w.update.right, r.right);
+    w.update.bottom = std::max(w.update.bottom, r.bottom);
 }
 
 } // namespace
@@ -39,13 +80,17 @@ HWND NewWindow(const Window& window)
 
 void FreeWindow(HWND hwnd)
 {
-    const uintptr_t n = reinterpret_cast<uintptr_t>(hwnd);
     if (FindWindow(hwnd))
-        Windows()[n - 1].reset();
+        Windows()[reinterpret_cast<uintptr_t>(hwnd) - 1].reset();
+    TheQueue().Forget(hwnd);
 }
 
 bool WindowRect(HWND hwnd, RECT& rect)
 {
+    if (hwnd == kDesktop) {
+        rect = ScreenRect();
+        return true;
+    }
     const Window* w = FindWindow(hwnd);
     if (!w)
         return false;
@@ -55,15 +100,159 @@ bool WindowRect(HWND hwnd, RECT& rect)
 
 bool TaskHasWindow()
 {
-    for (const auto& w : Windows())
-        if (w)
-            return true;
-    return false;
+    return std::any_of(Windows().begin(), Windows().end(), [](const auto& w) { return w != nullptr; });
+}
+
+HWND WindowToPaint()
+{
+    auto& windows = Windows();
+    for (size_t i = 0; i < windows.size(); ++i)
+        if (windows[i] && windows[i]->visible && windows[i]->hasUpdate)
+            return reinterpret_cast<HWND>(uintptr_t(i + 1));
+    return nullptr;
+}
+
+std::vector<HWND> LiveWindows()
+{
+    std::vector<HWND> live;
+    for (size_t i = 0; i < Windows().size(); ++i)
+        if (Windows()[i])
+            live.push_back(reinterpret_cast<HWND>(uintptr_t(i + 1)));
+    return live;
 }
 
 } // namespace platform::user
 
 using namespace platform::user;
+
+ATOM RegisterClass(const WNDCLASS* wc)
+{
+    if (!wc || !wc->lpszClassName || !wc->lpfnWndProc || FindClass(wc->lpszClassName))
+        return 0;
+    Classes().push_back(WindowClass{wc->lpszClassName, wc->style, wc->lpfnWndProc, wc->hInstance, wc->hbrBackground});
+    return ATOM(0xC000 + Classes().size() - 1);
+}
+
+HWND CreateWindow(LPCSTR className, LPCSTR, DWORD style, int x, int y, int width, int height, HWND, HMENU,
+                  HINSTANCE instance, void*)
+{
+    const WindowClass* c = FindClass(className);
+    if (!c || width < 0 || height < 0)
+        return nullptr;
+    Window w;
+    w.rect = RECT{x, y, x + width, y + height};
+    w.instance = instance;
+    w.proc = c->proc;
+    w.classStyle = c->style;
+    w.background = c->background;
+    w.style = style;
+    HWND hwnd = NewWindow(w);
+    if (SendMessage(hwnd, WM_CREATE, 0, 0) == -1) {
+        DestroyWindow(hwnd);
+        return nullptr;
+    }
+    if (style & WS_VISIBLE)
+        ShowWindow(hwnd, SW_SHOW);
+    return hwnd;
+}
+
+BOOL DestroyWindow(HWND hwnd)
+{
+    if (!FindWindow(hwnd))
+        return FALSE;
+    SendMessage(hwnd, WM_DESTROY, 0, 0);
+    ForgetTimers(hwnd);
+    FreeWindow(hwnd);
+    return TRUE;
+}
+
+BOOL ShowWindow(HWND hwnd, int show)
+{
+    Window* w = FindWindow(hwnd);
+    if (!w)
+        return FALSE;
+    const bool was = w->visible;
+    w->visible = show != SW_HIDE;
+    if (w->visible && !was)
+        AddUpdate(*w, ClientRect(*w), true);
+    return was ? TRUE : FALSE;
+}
+
+void UpdateWindow(HWND hwnd)
+{
+    Window* w = FindWindow(hwnd);
+    if (w && w->visible && w->hasUpdate)
+        SendMessage(hwnd, WM_PAINT, 0, 0);
+}
+
+HWND GetDesktopWindow() { return kDesktop; }
+
+void GetWindowRect(HWND hwnd, RECT* rect)
+{
+    if (rect && !WindowRect(hwnd, *rect))
+        *rect = RECT{0, 0, 0, 0};
+}
+
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const Window* w = FindWindow(hwnd);
+    if (!w)
+        return 0;
+    if (!w->proc)
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    return w->proc(hwnd, message, wParam, lParam);
+}
+
+LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM, LPARAM)
+{
+    Window* w = FindWindow(hwnd);
+    if (!w)
+        return 0;
+    switch (message) {
+    case WM_CLOSE:
+        DestroyWindow(hwnd);
+        return 0;
+    case WM_ERASEBKGND: {
+        if (!w->background)
+            return 0;
+        HDC hdc = GetDC(hwnd);
+        const RECT all = ClientRect(*w);
+        FillRect(hdc, &all, w->background);
+        ReleaseDC(hwnd, hdc);
+        return 1;
+    }
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
+{
+    Window* w = FindWindow(hwnd);
+    if (!w || !ps)
+        return nullptr;
+    *ps = PAINTSTRUCT{};
+    ps->rcPaint = w->hasUpdate ? w->update : RECT{0, 0, 0, 0};
+    const bool erase = w->erase;
+    w->hasUpdate = false;
+    w->erase = false;
+    if (erase)
+        ps->fErase = SendMessage(hwnd, WM_ERASEBKGND, 0, 0) ? FALSE : TRUE;
+    ps->hdc = GetDC(hwnd);
+    return ps->hdc;
+}
+
+void EndPaint(HWND hwnd, const PAINTSTRUCT* ps)
+{
+    if (ps)
+        ReleaseDC(hwnd, ps->hdc);
+}
 
 WORD GetWindowWord(HWND hwnd, int index)
 {
@@ -78,50 +267,11 @@ BOOL GetClientRect(HWND hwnd, RECT* rect)
     const Window* w = FindWindow(hwnd);
     if (!w || !rect)
         return FALSE;
-    *rect = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+    *rect = ClientRect(*w);
     return TRUE;
 }
 
 BOOL IsWindow(HWND hwnd) { return FindWindow(hwnd) ? TRUE : FALSE; }
-
-namespace platform {
-
-HWND CreateTestWindow(HINSTANCE instance)
-{
-    Window w;
-    const Display* display = ActiveDisplay();
-    w.rect = display ? RECT{0, 0, display->Width(), display->Height()} : RECT{};
-    w.instance = instance;
-    w.visible = true;
-    return NewWindow(w);
-}
-
-void DestroyTestWindow(HWND hwnd)
-{
-    FreeWindow(hwnd);
-    TheQueue().Forget(hwnd);
-}
-
-} // namespace platform
-
-namespace {
-
-void AddUpdate(Window& w, const RECT& r)
-{
-    if (r.right <= r.left || r.bottom <= r.top)
-        return;
-    if (!w.hasUpdate) {
-        w.update = r;
-        w.hasUpdate = true;
-        return;
-    }
-    w.update.left = std::min(w.update.left, r.left);
-    w.update.top = std::min(w.update.top, r.top);
-    w.update.right = std::max(w.update.right, r.right);
-    w.update.bottom = std::max(w.update.bottom, r.bottom);
-}
-
-} // namespace
 
 void ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip)
 {
@@ -129,10 +279,7 @@ void ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cli
     platform::Display* display = platform::ActiveDisplay();
     if (!w || !display)
         return;
-    // Client coordinates; the client area is the whole window.
-    RECT area{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
-    if (scroll)
-        area = *scroll;
+    RECT area = scroll ? *scroll : ClientRect(*w);
     if (clip) {
         area.left = std::max(area.left, clip->left);
         area.top = std::max(area.top, clip->top);
@@ -144,24 +291,23 @@ void ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cli
     const RECT onScreen{area.left + w->rect.left, area.top + w->rect.top, area.right + w->rect.left,
                         area.bottom + w->rect.top};
     display->Scroll(onScreen, dx, dy);
-    // The strips the scroll uncovers join the update region.
+    // The strips the scroll uncovers join the update region, to be erased.
     if (dy < 0)
-        AddUpdate(*w, RECT{area.left, std::max(area.top, area.bottom + dy), area.right, area.bottom});
+        AddUpdate(*w, RECT{area.left, std::max(area.top, area.bottom + dy), area.right, area.bottom}, true);
     if (dy > 0)
-        AddUpdate(*w, RECT{area.left, area.top, area.right, std::min(area.bottom, area.top + dy)});
+        AddUpdate(*w, RECT{area.left, area.top, area.right, std::min(area.bottom, area.top + dy)}, true);
     if (dx < 0)
-        AddUpdate(*w, RECT{std::max(area.left, area.right + dx), area.top, area.right, area.bottom});
+        AddUpdate(*w, RECT{std::max(area.left, area.right + dx), area.top, area.right, area.bottom}, true);
     if (dx > 0)
-        AddUpdate(*w, RECT{area.left, area.top, std::min(area.right, area.left + dx), area.bottom});
+        AddUpdate(*w, RECT{area.left, area.top, std::min(area.right, area.left + dx), area.bottom}, true);
     display->NotifyWrite(onScreen);
 }
 
-void InvalidateRect(HWND hwnd, const RECT* rect, BOOL)
+void InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase)
 {
     Window* w = FindWindow(hwnd);
-    if (!w)
-        return;
-    AddUpdate(*w, rect ? *rect : RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top});
+    if (w)
+        AddUpdate(*w, rect ? *rect : ClientRect(*w), erase != FALSE);
 }
 
 void ValidateRect(HWND hwnd, const RECT* rect)
@@ -172,6 +318,23 @@ void ValidateRect(HWND hwnd, const RECT* rect)
     // A bounding box cannot lose a part; validating all of it, or a
     // rectangle that covers it, empties it.
     if (!rect || (rect->left <= w->update.left && rect->top <= w->update.top && rect->right >= w->update.right &&
-                  rect->bottom >= w->update.bottom))
+                  rect->bottom >= w->update.bottom)) {
         w->hasUpdate = false;
+        w->erase = false;
+    }
 }
+
+namespace platform {
+
+HWND CreateTestWindow(HINSTANCE instance)
+{
+    Window w;
+    w.rect = user::ScreenRect();
+    w.instance = instance;
+    w.visible = true;
+    return NewWindow(w);
+}
+
+void DestroyTestWindow(HWND hwnd) { FreeWindow(hwnd); }
+
+} // namespace platform

@@ -1,0 +1,156 @@
+#include "platform/host/gif.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace platform::host {
+
+std::unique_ptr<GifRecorder> GifRecorder::Open(const std::string& path, int width, int height, std::string& error)
+{
+    const std::string temporary = path + ".part";
+    int code = 0;
+    GifFileType* gif = EGifOpenFileName(temporary.c_str(), false, &code);
+    if (!gif) {
+        error = "cannot write " + path + ": " + GifErrorString(code);
+        return nullptr;
+    }
+    EGifSetGifVersion(gif, true);
+    bool ok = EGifPutScreenDesc(gif, width, height, 8, 0, nullptr) == GIF_OK;
+    // Play it over and over.
+    ok = ok && EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+         EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_OK &&
+         EGifPutExtensionBlock(gif, 3, "\x01\x00\x00") == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
+    if (!ok) {
+        EGifCloseFile(gif, &code);
+        std::remove(temporary.c_str());
+        error = "cannot write " + path;
+        return nullptr;
+    }
+    return std::unique_ptr<GifRecorder>(new GifRecorder(gif, path, temporary, width, height));
+}
+
+GifRecorder::GifRecorder(GifFileType* gif, std::string path, std::string temporary, int width, int height)
+    : gif_(gif), path_(std::move(path)), temporary_(std::move(temporary)), width_(width), height_(height)
+{
+}
+
+GifRecorder::~GifRecorder() { Abandon(); }
+
+void GifRecorder::Abandon()
+{
+    if (!gif_)
+        return;
+    int code = 0;
+    EGifCloseFile(gif_, &code);
+    gif_ = nullptr;
+    std::remove(temporary_.c_str());
+}
+
+void GifRecorder::Capture(const Display& display)
+{
+    std::vector<uint8_t> pixels = display.Pixels();
+    std::vector<PALETTEENTRY> palette(display.SystemPalette().begin(), display.SystemPalette().end());
+    if (!pending_.empty() && pixels == pending_ && palette.size() == pendingPalette_.size() &&
+        std::equal(palette.begin(), palette.end(), pendingPalette_.begin(), [](const auto& a, const auto& b) {
+            return a.peRed == b.peRed && a.peGreen == b.peGreen && a.peBlue == b.peBlue;
+        })) {
+        pendingDelayUs_ += kFrameStepUs;
+        return;
+    }
+    if (!pending_.empty())
+        Emit();
+    pending_ = std::move(pixels);
+    pendingPalette_ = std::move(palette);
+    pendingDelayUs_ = kFrameStepUs;
+}
+
+void GifRecorder::Advance(const Display& display, int64_t nowUs)
+{
+    while (nextFrameUs_ <= nowUs && gif_) {
+        if (dirty_ || pending_.empty()) {
+            Capture(display);
+            dirty_ = false;
+        } else {
+            pendingDelayUs_ += kFrameStepUs; // nothing was drawn since the last frame
+        }
+        nextFrameUs_ += kFrameStepUs;
+    }
+}
+
+bool GifRecorder::Emit()
+{
+    if (failed_ || !gif_)
+        return false;
+    // Only the rectangle that differs from the last frame written, unless the
+    // palette changed.
+    int left = 0, top = 0, right = width_, bottom = height_;
+    const bool samePalette =
+        writtenPalette_.size() == pendingPalette_.size() &&
+        std::equal(pendingPalette_.begin(), pendingPalette_.end(), writtenPalette_.begin(), [](const auto& a, const auto& b) {
+            return a.peRed == b.peRed && a.peGreen == b.peGreen && a.peBlue == b.peBlue;
+        });
+    if (samePalette && written_.size() == pending_.size()) {
+        left = width_;
+        top = height_;
+        right = bottom = 0;
+        for (int y = 0; y < height_; ++y) {
+            const uint8_t* a = pending_.data() + size_t(y) * size_t(width_);
+            const uint8_t* b = written_.data() + size_t(y) * size_t(width_);
+            if (std::memcmp(a, b, size_t(width_)) == 0)
+                continue;
+            top = std::min(top, y);
+            bottom = y + 1;
+            for (int x = 0; x < width_; ++x)
+                if (a[x] != b[x]) {
+                    left = std::min(left, x);
+                    right = std::max(right, x + 1);
+                }
+        }
+        if (right <= left) { // a palette-equal, pixel-equal frame: one pixel keeps the delay
+            left = top = 0;
+            right = bottom = 1;
+        }
+    }
+    GifColorType colours[256];
+    for (int i = 0; i < 256; ++i)
+        colours[i] = GifColorType{pendingPalette_[size_t(i)].peRed, pendingPalette_[size_t(i)].peGreen,
+                                  pendingPalette_[size_t(i)].peBlue};
+    ColorMapObject* map = GifMakeMapObject(256, colours);
+    GraphicsControlBlock gcb{};
+    gcb.DisposalMode = DISPOSE_DO_NOT;
+    gcb.DelayTime = int(std::min<int64_t>((pendingDelayUs_ + 5000) / 10000, 65535));
+    gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType extension[4];
+    const int length = EGifGCBToExtension(&gcb, extension);
+    bool ok = map && EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, length, extension) == GIF_OK &&
+              EGifPutImageDesc(gif_, left, top, right - left, bottom - top, false, map) == GIF_OK;
+    for (int y = top; ok && y < bottom; ++y)
+        ok = EGifPutLine(gif_, pending_.data() + size_t(y) * size_t(width_) + size_t(left), right - left) == GIF_OK;
+    GifFreeMapObject(map);
+    written_ = pending_;
+    writtenPalette_ = pendingPalette_;
+    failed_ = !ok;
+    return ok;
+}
+
+bool GifRecorder::Close(std::string& error)
+{
+    if (!gif_)
+        return false;
+    if (!pending_.empty())
+        Emit();
+    int code = 0;
+    const bool closed = EGifCloseFile(gif_, &code) == GIF_OK;
+    gif_ = nullptr;
+    if (failed_ || !closed || std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+        std::remove(temporary_.c_str());
+        error = "cannot write " + path_;
+        return false;
+    }
+    return true;
+}
+
+} // namespace platform::host

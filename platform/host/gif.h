@@ -1,0 +1,54 @@
+// A recording of the screen as an animated GIF: frames at fixed steps of
+// the host's clock, each frame written only when the screen changed, as the
+// part of the screen that changed.
+#pragma once
+
+#include "platform/display.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct GifFileType;
+
+namespace platform::host {
+
+class GifRecorder {
+public:
+    static constexpr int64_t kFrameStepUs = 40000; // 25 frames a second
+
+    // A recording into `path` (written under a temporary name until Close).
+    static std::unique_ptr<GifRecorder> Open(const std::string& path, int width, int height, std::string& error);
+    ~GifRecorder();
+    GifRecorder(const GifRecorder&) = delete;
+    GifRecorder& operator=(const GifRecorder&) = delete;
+
+    // The screen was written to.
+    void Touched() { dirty_ = true; }
+    // The clock moved to `nowUs`: frames up to then show the screen as it is.
+    void Advance(const Display& display, int64_t nowUs);
+    // Finishes the file; on failure removes it and says why.
+    bool Close(std::string& error);
+    // Gives up the recording and removes its file.
+    void Abandon();
+
+private:
+    GifRecorder(GifFileType* gif, std::string path, std::string temporary, int width, int height);
+    void Capture(const Display& display);
+    bool Emit();
+
+    GifFileType* gif_;
+    std::string path_, temporary_;
+    int width_, height_;
+    int64_t nextFrameUs_ = 0;
+    bool dirty_ = true;
+    bool failed_ = false;
+    // The frame waiting to be written (its delay grows while the screen
+    // stays the same) and the last frame written.
+    std::vector<uint8_t> pending_, written_;
+    std::vector<PALETTEENTRY> pendingPalette_, writtenPalette_;
+    int64_t pendingDelayUs_ = 0;
+};
+
+} // namespace platform::host

@@ -1,0 +1,169 @@
+#include "platform/host/headless.h"
+
+#include "platform/display.h"
+#include "platform/host/png.h"
+#include "platform/host/signals.h"
+#include "platform/input.h"
+#include "platform/instance.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace platform::host {
+namespace {
+
+// Message box text is Windows-1252; the terminal's is UTF-8.
+std::string Utf8(const char* text)
+{
+    static const uint16_t kHigh[32] = {0x20AC, 0x81,   0x201A, 0x192,  0x201E, 0x2026, 0x2020, 0x2021,
+                                       0x2C6,  0x2030, 0x160,  0x2039, 0x152,  0x8D,   0x17D,  0x8F,
+                                       0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                       0x2DC,  0x2122, 0x161,  0x203A, 0x153,  0x9D,   0x17E,  0x178};
+    std::string out;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+        const unsigned c = *p >= 0x80 && *p < 0xA0 ? kHigh[*p - 0x80] : *p;
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// A 16-bit instance handle for the program; another copy's is another.
+HINSTANCE const kInstance = reinterpret_cast<HINSTANCE>(uintptr_t(0x0100));
+HINSTANCE const kOtherInstance = reinterpret_cast<HINSTANCE>(uintptr_t(0x0200));
+
+} // namespace
+
+HeadlessHost::HeadlessHost(Options options) : options_(std::move(options)), cost_(options_.speed) {}
+
+HeadlessHost::~HeadlessHost()
+{
+    if (ActiveSystem() == this)
+        InstallSystem(nullptr);
+}
+
+uint32_t HeadlessHost::Now() { return uint32_t(nowUs_ / 1000); }
+
+int HeadlessHost::MessageBox(const char* text, const char* caption, unsigned style)
+{
+    // The About box is the program's answer, the rest are complaints.
+    FILE* out = style == MB_OK ? stdout : stderr;
+    std::fprintf(out, "%s: %s\n", Utf8(caption).c_str(), Utf8(text).c_str());
+    std::fflush(out);
+    return IDOK;
+}
+
+void HeadlessHost::Fail(const std::string& reason)
+{
+    if (error_.empty())
+        error_ = reason;
+    input::CloseAllWindows(); // the program ends by its own path and cleans up
+}
+
+void HeadlessHost::CloseForSignal()
+{
+    if (CaughtSignals::Take() && !closing_) {
+        closing_ = true;
+        input::CloseAllWindows();
+    }
+}
+
+void HeadlessHost::AdvanceTo(int64_t us)
+{
+    nowUs_ = std::max(nowUs_, us);
+    if (recorder_)
+        recorder_->Advance(*ActiveDisplay(), nowUs_);
+}
+
+void HeadlessHost::Written(const RECT& r)
+{
+    if (recorder_)
+        recorder_->Touched();
+    AdvanceTo(nowUs_ + cost_.CostUs(r));
+    CloseForSignal();
+}
+
+void HeadlessHost::Wait(std::optional<uint32_t> deadline)
+{
+    CloseForSignal();
+    // A cycle ended: its picture, and perhaps the end of the run.
+    const uint64_t cycles = TimerMessagesDelivered();
+    if (cycles > snapshots_ && !options_.snapshotDir.empty() && error_.empty()) {
+        snapshots_ = cycles;
+        char name[32];
+        std::snprintf(name, sizeof name, "/cycle-%04llu.png", static_cast<unsigned long long>(cycles));
+        std::string why;
+        if (!WritePng(*ActiveDisplay(), options_.snapshotDir + name, why))
+            Fail(why);
+    }
+    if (idleHook_)
+        idleHook_();
+    if (options_.cycles && cycles >= uint64_t(*options_.cycles) && !keyPressed_) {
+        keyPressed_ = true;
+        input::Key(VK_SPACE, true, false);
+        input::Key(VK_SPACE, false, false);
+        return;
+    }
+    if (deadline) {
+        AdvanceTo(int64_t(*deadline) * 1000);
+        return;
+    }
+    // Nothing is due and no input will come: end the program, do not spin.
+    if (!closing_) {
+        closing_ = true;
+        input::CloseAllWindows();
+    }
+}
+
+int HeadlessHost::Run(std::string& error)
+{
+    if (!options_.snapshotDir.empty() && mkdir(options_.snapshotDir.c_str(), 0755) != 0 && errno != EEXIST) {
+        error = "cannot make the folder " + options_.snapshotDir + ": " + std::strerror(errno);
+        return 2;
+    }
+    if (!options_.recordFile.empty()) {
+        recorder_ = GifRecorder::Open(options_.recordFile, options_.width, options_.height, error);
+        if (!recorder_)
+            return 2;
+    }
+    InstallDisplay(options_.width, options_.height);
+    ActiveDisplay()->SetWriteObserver([this](const RECT& r) { Written(r); });
+    InstallSystem(this);
+    input::PlaceCursor(options_.width / 2, options_.height / 2);
+    const HINSTANCE previous = ClaimSingleInstance() ? nullptr : kOtherInstance;
+
+    int result;
+    {
+        CaughtSignals signals;
+        std::string commandLine = options_.commandLine;
+        result = WinMain(kInstance, previous, commandLine.data(), SW_SHOWNORMAL);
+    }
+    if (recorder_) {
+        AdvanceTo(nowUs_ + GifRecorder::kFrameStepUs);
+        std::string why;
+        if (!error_.empty())
+            recorder_->Abandon();
+        else if (!recorder_->Close(why))
+            error_ = why;
+        recorder_.reset();
+    }
+    ActiveDisplay()->SetWriteObserver(nullptr);
+    InstallSystem(nullptr);
+    if (!error_.empty()) {
+        error = error_;
+        return 2;
+    }
+    return result;
+}
+
+} // namespace platform::host

@@ -1,0 +1,53 @@
+// The headless host: the emulated display in memory, on a virtual clock
+// that jumps when the program waits and advances by what the display model
+// charges for each write to the screen. A run is deterministic and as fast
+// as the CPU allows.
+#pragma once
+
+#include "platform/host/cost.h"
+#include "platform/host/gif.h"
+#include "platform/host/options.h"
+#include "platform/system.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform::host {
+
+class HeadlessHost : public System {
+public:
+    explicit HeadlessHost(Options options);
+    ~HeadlessHost() override;
+    HeadlessHost(const HeadlessHost&) = delete;
+    HeadlessHost& operator=(const HeadlessHost&) = delete;
+
+    // Runs the program (its resources installed) to its end. Returns its exit
+    // code; a failure of the host's own returns 2 with a one-line reason.
+    int Run(std::string& error);
+    // Called whenever the program waits, after the host has done its own
+    // work there (tests look at the program's state then).
+    void SetIdleHook(std::function<void()> hook) { idleHook_ = std::move(hook); }
+
+    uint32_t Now() override;
+    void Wait(std::optional<uint32_t> deadline) override;
+    int MessageBox(const char* text, const char* caption, unsigned style) override;
+
+private:
+    void Written(const RECT& r);
+    void AdvanceTo(int64_t us);
+    void Fail(const std::string& reason);
+    void CloseForSignal();
+
+    Options options_;
+    CostModel cost_;
+    int64_t nowUs_ = 0;
+    uint64_t snapshots_ = 0;
+    bool keyPressed_ = false;
+    bool closing_ = false;
+    std::string error_;
+    std::unique_ptr<GifRecorder> recorder_;
+    std::function<void()> idleHook_;
+};
+
+} // namespace platform::host

@@ -1,0 +1,34 @@
+// The program's entry on Linux: reads the host options, then runs the saver
+// on the host, as Windows' start-up code ran WinMain.
+#include "platform/host/headless.h"
+#include "platform/resources.h"
+#include "resources/resources.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    std::string error;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::optional<platform::host::Options> options = platform::host::ParseOptions(args, error);
+    if (!options) {
+        std::fprintf(stderr, "dovrelin: %s\n", error.c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(platform::host::HelpText().c_str(), stdout);
+        return 0;
+    }
+    if (options->version) {
+        std::printf("Dovrelin %s\nmodule %s: %s\n", DOVRELIN_VERSION, DOVRELIN_MODULE_NAME, DOVRELIN_MODULE_DESCRIPTION);
+        return 0;
+    }
+    platform::InstallResources(ProgramResources());
+    platform::host::HeadlessHost host(*options);
+    const int result = host.Run(error);
+    if (!error.empty())
+        std::fprintf(stderr, "dovrelin: %s\n", error.c_str());
+    return result;
+}

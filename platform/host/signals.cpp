@@ -1,0 +1,40 @@
+#include "platform/host/signals.h"
+
+#include <csignal>
+
+namespace platform::host {
+namespace {
+
+volatile std::sig_atomic_t g_caught = 0;
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+struct sigaction g_previous[3];
+
+void OnSignal(int) { g_caught = 1; }
+
+} // namespace
+
+CaughtSignals::CaughtSignals()
+{
+    g_caught = 0;
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < 3; ++i)
+        sigaction(kSignals[i], &action, &g_previous[i]);
+}
+
+CaughtSignals::~CaughtSignals()
+{
+    for (int i = 0; i < 3; ++i)
+        sigaction(kSignals[i], &g_previous[i], nullptr);
+}
+
+bool CaughtSignals::Take()
+{
+    if (!g_caught)
+        return false;
+    g_caught = 0;
+    return true;
+}
+
+} // namespace platform::host

@@ -1,0 +1,18 @@
+// SIGTERM, SIGINT and SIGHUP, while they are caught: the host turns each
+// into a request to close the program's windows.
+#pragma once
+
+namespace platform::host {
+
+class CaughtSignals {
+public:
+    CaughtSignals();  // starts catching
+    ~CaughtSignals(); // puts the previous handlers back
+    CaughtSignals(const CaughtSignals&) = delete;
+    CaughtSignals& operator=(const CaughtSignals&) = delete;
+
+    // Whether a signal came since the last call.
+    static bool Take();
+};
+
+} // namespace platform::host

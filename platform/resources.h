@@ -1,0 +1,20 @@
+// The resources built into the program's file, as a host hands them to
+// KERNEL before the program starts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace platform {
+
+struct Resource {
+    uint16_t type;
+    uint16_t id;
+    const unsigned char* data;
+    size_t size;
+};
+
+void InstallResources(std::span<const Resource> resources);
+
+} // namespace platform

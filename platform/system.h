@@ -1,0 +1,30 @@
+// What the platform needs from its host: the process's one clock, a way to
+// wait for time or input, and notice of idle moments. The host installs one;
+// without one, time stands still and waiting returns at once.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace platform {
+
+class System {
+public:
+    virtual ~System() = default;
+    // Milliseconds since the host started.
+    virtual uint32_t Now() = 0;
+    // Called when the program has nothing to do: returns once input may have
+    // arrived or, at the latest, at the deadline (no deadline: until input).
+    virtual void Wait(std::optional<uint32_t> deadline) = 0;
+    // Shows a message box and returns the button chosen.
+    virtual int MessageBox(const char* text, const char* caption, unsigned style) = 0;
+};
+
+void InstallSystem(System* system);
+System* ActiveSystem();
+
+// How many WM_TIMER messages GetMessage has handed out: for the saver, how
+// many quotation cycles have run.
+uint64_t TimerMessagesDelivered();
+
+} // namespace platform

@@ -1,0 +1,125 @@
+#include "shell/shell.h"
+
+#include "resources/resources.h"
+
+#include <cstring>
+
+char szDovrelinInp[144];
+char szDvhebrewTTF[144];
+char szDvhebrewFOT[144];
+FILE* fileInp = nullptr;
+
+namespace {
+
+// What is installed now, so that a failed check or a failed start can
+// take it all away again.
+struct Installed {
+    bool bQuotations;
+    bool bFontFile;
+    bool bFontResource;
+    bool bFontAdded;
+} installed;
+
+void RemoveWhatIsInstalled()
+{
+    if (fileInp) {
+        std::fclose(fileInp);
+        fileInp = nullptr;
+    }
+    if (installed.bFontAdded)
+        RemoveFontResource(szDvhebrewFOT);
+    if (installed.bQuotations)
+        std::remove(szDovrelinInp);
+    if (installed.bFontResource)
+        std::remove(szDvhebrewFOT);
+    if (installed.bFontFile)
+        std::remove(szDvhebrewTTF);
+    installed = Installed{};
+}
+
+// Writes a resource into a new file: whole chunks of 512 bytes, then the rest.
+void CopyResource(HINSTANCE hInstance, WORD wType, const char* szFile)
+{
+    HRSRC hrsrc = FindResource(hInstance, MAKEINTRESOURCE(1), MAKEINTRESOURCE(wType));
+    HGLOBAL hglb = LoadResource(hInstance, hrsrc);
+    const LONG lSize = LONG(GlobalSize(hglb));
+    const char* lpData = (const char*)LockResource(hglb);
+    HFILE hfile = _lcreat(szFile, 0);
+    LONG l;
+    for (l = 0; l < lSize / 512; l++)
+        _hwrite(hfile, lpData + l * 512, 512);
+    _hwrite(hfile, lpData + l * 512, lSize % 512);
+    _lclose(hfile);
+    GlobalUnlock(hglb);
+    FreeResource(hglb);
+}
+
+// The system folder joined with a file name; FALSE, and the reason said, when
+// the folder cannot be had or the path would not fit.
+BOOL SystemPath(char* szPath, const char* szName)
+{
+    const UINT n = GetSystemDirectory(szPath, 143);
+    if (n == 0) {
+        MessageBox(nullptr, "Dovrelin cannot make its private folder for the font files.", "Dovrelin", MB_ICONHAND);
+        return FALSE;
+    }
+    if (n + 1 + std::strlen(szName) > 143) {
+        MessageBox(nullptr, "Dovrelin's private folder has too long a path.", "Dovrelin", MB_ICONHAND);
+        return FALSE;
+    }
+    std::strcat(szPath, "/");
+    std::strcat(szPath, szName);
+    return TRUE;
+}
+
+} // namespace
+
+BOOL InitSaver(HINSTANCE hInstance, int nCmdShow)
+{
+    SetAbortCleanup(RemoveWhatIsInstalled);
+    if (!SystemPath(szDvhebrewTTF, "dvhebrew.ttf") || !SystemPath(szDvhebrewFOT, "dvhebtmp.fot"))
+        return FALSE;
+    if (!GetTempFileName(0, "dvt", 0, szDovrelinInp)) {
+        MessageBox(nullptr, "Dovrelin cannot make its file in the temporary folder.", "Dovrelin", MB_ICONHAND);
+        return FALSE;
+    }
+    installed.bQuotations = true;
+    CopyResource(hInstance, RT_QUOTATIONS, szDovrelinInp);
+
+    installed.bFontFile = true;
+    CopyResource(hInstance, RT_HEBREW_FONT, szDvhebrewTTF);
+
+    installed.bFontResource = true;
+    CHECK_AT(CreateScalableFontResource(0, szDvhebrewFOT, szDvhebrewTTF, nullptr),
+             "CreateScalableFontResource(0, szDvhebrewFOT, szDvhebrewTTF, NULL)", "DOVSAVER", 143);
+    installed.bFontAdded = AddFontResource(szDvhebrewFOT) != 0;
+    CHECK_AT(installed.bFontAdded, "AddFontResource(szDvhebrewFOT)", "DOVSAVER", 144);
+    fileInp = std::fopen(szDovrelinInp, "r");
+    CHECK_AT(fileInp != nullptr, "fileInp", "DOVSAVER", 150);
+
+    RECT rc;
+    GetWindowRect(GetDesktopWindow(), &rc);
+    HWND hwnd = CreateWindow(szAppName, "", WS_POPUP, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, nullptr,
+                             nullptr, hInstance, nullptr);
+    if (!hwnd) {
+        RemoveWhatIsInstalled();
+        return FALSE;
+    }
+    ShowWindow(hwnd, nCmdShow);
+    UpdateWindow(hwnd);
+    return TRUE;
+}
+
+void RemoveInstalled()
+{
+    CHECK_AT(!std::fclose(fileInp), "!fclose(fileInp)", "DOVSAVER", 184);
+    fileInp = nullptr;
+    CHECK_AT(!std::remove(szDovrelinInp), "!remove(szDovrelinInp)", "DOVSAVER", 185);
+    installed.bQuotations = false;
+    CHECK_AT(RemoveFontResource(szDvhebrewFOT), "RemoveFontResource(szDvhebrewFOT)", "DOVSAVER", 186);
+    installed.bFontAdded = false;
+    CHECK_AT(!std::remove(szDvhebrewFOT), "!remove(szDvhebrewFOT)", "DOVSAVER", 187);
+    installed.bFontResource = false;
+    CHECK_AT(!std::remove(szDvhebrewTTF), "!remove(szDvhebrewTTF)", "DOVSAVER", 188);
+    installed.bFontFile = false;
+}
