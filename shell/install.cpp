@@ -37,8 +37,9 @@ void RemoveWhatIsInstalled()
     installed = Installed{};
 }
 
-// Writes a resource into a new file: whole chunks of 512 bytes, then the rest.
-void CopyResource(HINSTANCE hInstance, WORD wType, const char* szFile)
+// Writes a resource into a new file: whole chunks of 512 bytes, then the
+// rest. Whether the file was made.
+bool CopyResource(HINSTANCE hInstance, WORD wType, const char* szFile)
 {
     HRSRC hrsrc = FindResource(hInstance, MAKEINTRESOURCE(1), MAKEINTRESOURCE(wType));
     HGLOBAL hglb = LoadResource(hInstance, hrsrc);
@@ -52,6 +53,7 @@ void CopyResource(HINSTANCE hInstance, WORD wType, const char* szFile)
     _lclose(hfile);
     GlobalUnlock(hglb);
     FreeResource(hglb);
+    return hfile != HFILE_ERROR;
 }
 
 // The system folder joined with a file name; FALSE, and the reason said, when
@@ -85,13 +87,11 @@ BOOL InitSaver(HINSTANCE hInstance, int nCmdShow)
     }
     installed.bQuotations = true;
     CopyResource(hInstance, RT_QUOTATIONS, szDovrelinInp);
+    installed.bFontFile = CopyResource(hInstance, RT_HEBREW_FONT, szDvhebrewTTF);
 
-    installed.bFontFile = true;
-    CopyResource(hInstance, RT_HEBREW_FONT, szDvhebrewTTF);
-
-    installed.bFontResource = true;
-    CHECK_AT(CreateScalableFontResource(0, szDvhebrewFOT, szDvhebrewTTF, nullptr),
-             "CreateScalableFontResource(0, szDvhebrewFOT, szDvhebrewTTF, NULL)", "DOVSAVER", 143);
+    installed.bFontResource = CreateScalableFontResource(0, szDvhebrewFOT, szDvhebrewTTF, nullptr) != 0;
+    CHECK_AT(installed.bFontResource, "CreateScalableFontResource(0, szDvhebrewFOT, szDvhebrewTTF, NULL)", "DOVSAVER",
+             143);
     installed.bFontAdded = AddFontResource(szDvhebrewFOT) != 0;
     CHECK_AT(installed.bFontAdded, "AddFontResource(szDvhebrewFOT)", "DOVSAVER", 144);
     fileInp = std::fopen(szDovrelinInp, "r");

@@ -25,20 +25,9 @@ BOOL RegisterSaverClass(HINSTANCE hInstance)
     return RegisterClass(&wc);
 }
 
-int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdLine, int nCmdShow)
+int RunSaver()
 {
     MSG msg;
-
-    if ((lpszCmdLine[0] == '-' || lpszCmdLine[0] == '/') && (lpszCmdLine[1] == 'c' || lpszCmdLine[1] == 'C')) {
-        MessageBox(nullptr, szAboutText, "Dovrelin", MB_OK);
-        return 0;
-    }
-    if (hPrevInstance)
-        return 0;
-    if (!RegisterSaverClass(hInstance))
-        return 0;
-    if (!InitSaver(hInstance, nCmdShow))
-        return 0;
 
     // Keys and mouse messages from before the window was up are dropped.
     while (PeekMessage(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE))
@@ -51,4 +40,19 @@ int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdLine, int
         DispatchMessage(&msg);
     }
     return int(msg.wParam);
+}
+
+int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdLine, int nCmdShow)
+{
+    if ((lpszCmdLine[0] == '-' || lpszCmdLine[0] == '/') && (lpszCmdLine[1] == 'c' || lpszCmdLine[1] == 'C')) {
+        MessageBox(nullptr, szAboutText, "Dovrelin", MB_OK);
+        return 0;
+    }
+    if (hPrevInstance)
+        return 0;
+    if (!RegisterSaverClass(hInstance))
+        return 0;
+    if (!InitSaver(hInstance, nCmdShow))
+        return 0;
+    return RunSaver();
 }

@@ -125,29 +125,31 @@ void HeadlessHost::Wait(std::optional<uint32_t> deadline)
     }
 }
 
-int HeadlessHost::Run(std::string& error)
+HINSTANCE HeadlessHost::Instance() const { return kInstance; }
+
+bool HeadlessHost::Start(std::string& error)
 {
     if (!options_.snapshotDir.empty() && mkdir(options_.snapshotDir.c_str(), 0755) != 0 && errno != EEXIST) {
         error = "cannot make the folder " + options_.snapshotDir + ": " + std::strerror(errno);
-        return 2;
+        return false;
     }
     if (!options_.recordFile.empty()) {
         recorder_ = GifRecorder::Open(options_.recordFile, options_.width, options_.height, error);
         if (!recorder_)
-            return 2;
+            return false;
     }
     InstallDisplay(options_.width, options_.height);
     ActiveDisplay()->SetWriteObserver([this](const RECT& r) { Written(r); });
     InstallSystem(this);
     input::PlaceCursor(options_.width / 2, options_.height / 2);
-    const HINSTANCE previous = ClaimSingleInstance() ? nullptr : kOtherInstance;
+    previous_ = ClaimSingleInstance() ? nullptr : kOtherInstance;
+    signals_ = std::make_unique<CaughtSignals>();
+    return true;
+}
 
-    int result;
-    {
-        CaughtSignals signals;
-        std::string commandLine = options_.commandLine;
-        result = WinMain(kInstance, previous, commandLine.data(), SW_SHOWNORMAL);
-    }
+int HeadlessHost::Finish(int result, std::string& error)
+{
+    signals_.reset();
     if (recorder_) {
         AdvanceTo(nowUs_ + GifRecorder::kFrameStepUs);
         std::string why;
@@ -164,6 +166,15 @@ int HeadlessHost::Run(std::string& error)
         return 2;
     }
     return result;
+}
+
+int HeadlessHost::Run(std::string& error)
+{
+    if (!Start(error))
+        return 2;
+    std::string commandLine = options_.commandLine;
+    const int result = WinMain(kInstance, previous_, commandLine.data(), SW_SHOWNORMAL);
+    return Finish(result, error);
 }
 
 } // namespace platform::host

@@ -15,6 +15,8 @@
 
 namespace platform::host {
 
+class CaughtSignals;
+
 class HeadlessHost : public System {
 public:
     explicit HeadlessHost(Options options);
@@ -25,6 +27,14 @@ public:
     // Runs the program (its resources installed) to its end. Returns its exit
     // code; a failure of the host's own returns 2 with a one-line reason.
     int Run(std::string& error);
+    // Run's parts: the host ready (display, clock, input), and the host done
+    // with the program's result (its own failure first). Tests drive the
+    // program between them.
+    bool Start(std::string& error);
+    int Finish(int result, std::string& error);
+    // The program's instance handle, and the previous copy's when one runs.
+    HINSTANCE Instance() const;
+    HINSTANCE PreviousInstance() const { return previous_; }
     // Called whenever the program waits, after the host has done its own
     // work there (tests look at the program's state then).
     void SetIdleHook(std::function<void()> hook) { idleHook_ = std::move(hook); }
@@ -48,6 +58,8 @@ private:
     std::string error_;
     std::unique_ptr<GifRecorder> recorder_;
     std::function<void()> idleHook_;
+    HINSTANCE previous_ = nullptr;
+    std::unique_ptr<CaughtSignals> signals_;
 };
 
 } // namespace platform::host
