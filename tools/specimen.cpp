@@ -20,6 +20,7 @@ struct Sample {
 // Hebrew letters are the bytes 0x60 to 0x7A of the program's Hebrew font.
 const Sample kSamples[] = {
     {"arial Narrow", -36, "The Sages said: ABC xyz 0123 ,.;:!?'\"-()"},
+    {"Arial", -36, "Dovrelin -- Screen Saver \xA9 2026"},
     {"Arial", -16, "Proverbs 27:2 Ecclesiastes 7:1 Bava Metzia 59a \xA9"},
     {"Arial", -24, "Arial -24 (fallback for Hebrew)"},
 };
@@ -51,7 +52,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string hebrew = argc > 2 ? argv[2] : "resources/dvhebrew.ttf";
-    platform::InstallDisplay(900, 330);
+    platform::InstallDisplay(900, 380);
     HDC hdc = GetDC(nullptr);
     int y = 8;
     for (const Sample& s : kSamples) {

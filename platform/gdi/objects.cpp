@@ -1,6 +1,7 @@
 #include "platform/gdi/objects.h"
 
 #include "platform/display.h"
+#include "platform/testing.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,6 @@
 // HFONT and HBRUSH. Internal to platform/.
 #pragma once
 
-#include "platform/testing.h"
 #include "platform/win31.h"
 
 #include <cstdint>
