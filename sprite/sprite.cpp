@@ -1,6 +1,19 @@
 #include "sprite/present.h"
 #include "sprite/sprite.h"
 
+namespace {
+
+// The sprite's size is its image's.
+void ImageSize(HBITMAP hbm, short& w, short& h)
+{
+    BITMAP bm;
+    GetObject(hbm, sizeof bm, &bm);
+    w = short(bm.bmWidth);
+    h = short(bm.bmHeight);
+}
+
+} // namespace
+
 CSprite::CSprite(HPALETTE hpalNew, HBITMAP hbmNew)
     : xOld(0), yOld(0), x(0), y(0), crTransparent(RGB(0, 0, 0)), hpal(hpalNew), hbmImage(hbmNew),
       hbmBackground(nullptr)
@@ -30,9 +43,9 @@ short CSprite::GetWidth()
     CHECK_AT(Present(this), "this != 0", "MYSPRITE", 48);
     if (!hbmImage)
         return 0;
-    BITMAP bm;
-    GetObject(hbmImage, sizeof bm, &bm);
-    return short(bm.bmWidth);
+    short w, h;
+    ImageSize(hbmImage, w, h);
+    return w;
 }
 
 short CSprite::GetHeight()
@@ -40,17 +53,16 @@ short CSprite::GetHeight()
     CHECK_AT(Present(this), "this != 0", "MYSPRITE", 59);
     if (!hbmImage)
         return 0;
-    BITMAP bm;
-    GetObject(hbmImage, sizeof bm, &bm);
-    return short(bm.bmHeight);
+    short w, h;
+    ImageSize(hbmImage, w, h);
+    return h;
 }
 
 void CSprite::SaveBackground(HDC hdc)
 {
     CHECK_AT(Present(this), "this != 0", "MYSPRITE", 73);
-    BITMAP bm;
-    GetObject(hbmImage, sizeof bm, &bm);
-    const short w = short(bm.bmWidth), h = short(bm.bmHeight);
+    short w, h;
+    ImageSize(hbmImage, w, h);
 
     HDC hdcMem = CreateCompatibleDC(hdc);
     SelectPalette(hdcMem, hpal, FALSE);
@@ -67,9 +79,8 @@ void CSprite::SaveBackground(HDC hdc)
 void CSprite::Show(HDC hdc, short xNew, short yNew)
 {
     CHECK_AT(Present(this), "this != 0", "MYSPRITE", 102);
-    BITMAP bm;
-    GetObject(hbmImage, sizeof bm, &bm);
-    const short w = short(bm.bmWidth), h = short(bm.bmHeight);
+    short w, h;
+    ImageSize(hbmImage, w, h);
 
     xOld = x;
     yOld = y;
@@ -143,9 +154,8 @@ void CSprite::MoveTo(HDC hdc, short xNew, short yNew)
     SelectPalette(hdcOldBack, hpal, FALSE);
     const COLORREF crOldBk = SetBkColor(hdcImage, crTransparent);
 
-    BITMAP bm;
-    GetObject(hbmImage, sizeof bm, &bm);
-    const short w = short(bm.bmWidth), h = short(bm.bmHeight);
+    short w, h;
+    ImageSize(hbmImage, w, h);
 
     HBITMAP hbmNewBack = CreateCompatibleBitmap(hdc, w, h);
     HBITMAP hbmMask = CreateCompatibleBitmap(hdcMask, w, h);
