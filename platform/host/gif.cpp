@@ -3,17 +3,28 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace platform::host {
 
 std::unique_ptr<GifRecorder> GifRecorder::Open(const std::string& path, int width, int height, std::string& error)
 {
     const std::string temporary = path + ".part";
+    // Made as the user's files are (0666 less the umask), never through a link.
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return nullptr;
+    }
     int code = 0;
-    GifFileType* gif = EGifOpenFileName(temporary.c_str(), false, &code);
+    GifFileType* gif = EGifOpenFileHandle(fd, &code);
     if (!gif) {
+        close(fd);
+        std::remove(temporary.c_str());
         error = "cannot write " + path + ": " + GifErrorString(code);
         return nullptr;
     }
