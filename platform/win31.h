@@ -24,10 +24,7 @@ typedef void* LPVOID;
 
 #define TRUE 1
 #define FALSE 0
-#define WINAPI
 #define CALLBACK
-#define FAR
-#define NEAR
 
 // Each handle kind is a distinct pointer type, so that one cannot be passed
 // where another is expected.
@@ -46,7 +43,6 @@ DOVRELIN_HANDLE(HRSRC);
 DOVRELIN_HANDLE(HGLOBAL);
 #undef DOVRELIN_HANDLE
 typedef void* HGDIOBJ;
-typedef HGLOBAL HRSRCMEM;
 
 struct POINT { int x; int y; };
 struct RECT { int left; int top; int right; int bottom; };
@@ -95,11 +91,8 @@ LONG SetBitmapBits(HBITMAP hbm, DWORD count, const void* bits);
 LONG GetBitmapBits(HBITMAP hbm, LONG count, void* bits);
 BOOL BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int xSrc, int ySrc, DWORD rop);
 
-constexpr int WHITE_BRUSH = 0;
 constexpr int BLACK_BRUSH = 4;
-constexpr int NULL_BRUSH = 5;
 HGDIOBJ GetStockObject(int object);
-HBRUSH CreateSolidBrush(COLORREF color);
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
 
 // ---------------------------------------------------------------- GDI: palettes
@@ -185,7 +178,6 @@ constexpr int FW_DONTCARE = 0;
 constexpr int FW_NORMAL = 400;
 constexpr int FW_BOLD = 700;
 constexpr BYTE ANSI_CHARSET = 0;
-constexpr BYTE DEFAULT_CHARSET = 1;
 constexpr BYTE SYMBOL_CHARSET = 2;
 constexpr BYTE OUT_DEFAULT_PRECIS = 0;
 constexpr BYTE OUT_STROKE_PRECIS = 3;
@@ -206,8 +198,6 @@ constexpr BYTE FF_DECORATIVE = 0x50;
 constexpr BYTE TMPF_FIXED_PITCH = 0x01;
 constexpr BYTE TMPF_VECTOR = 0x02;
 constexpr BYTE TMPF_TRUETYPE = 0x04;
-constexpr int RASTER_FONTTYPE = 0x0001;
-constexpr int DEVICE_FONTTYPE = 0x0002;
 constexpr int TRUETYPE_FONTTYPE = 0x0004;
 
 typedef int(CALLBACK* FONTENUMPROC)(const LOGFONT* lf, const TEXTMETRIC* tm, int fontType, LPARAM lParam);
@@ -333,7 +323,6 @@ BOOL GetClientRect(HWND hwnd, RECT* rect);
 BOOL IsWindow(HWND hwnd);
 
 void ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip);
-void InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 void ValidateRect(HWND hwnd, const RECT* rect);
 
 // ---------------------------------------------------------------- USER: messages
@@ -349,25 +338,17 @@ struct MSG {
 constexpr UINT WM_NULL = 0x0000;
 constexpr UINT WM_CREATE = 0x0001;
 constexpr UINT WM_DESTROY = 0x0002;
-constexpr UINT WM_SIZE = 0x0005;
-constexpr UINT WM_ACTIVATE = 0x0006;
-constexpr UINT WM_SETFOCUS = 0x0007;
 constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_ERASEBKGND = 0x0014;
-constexpr UINT WM_SHOWWINDOW = 0x0018;
-constexpr UINT WM_NCCREATE = 0x0081;
-constexpr UINT WM_NCDESTROY = 0x0082;
 constexpr UINT WM_KEYFIRST = 0x0100;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_CHAR = 0x0102;
-constexpr UINT WM_DEADCHAR = 0x0103;
 constexpr UINT WM_SYSKEYDOWN = 0x0104;
 constexpr UINT WM_SYSKEYUP = 0x0105;
 constexpr UINT WM_SYSCHAR = 0x0106;
-constexpr UINT WM_SYSDEADCHAR = 0x0107;
 constexpr UINT WM_KEYLAST = 0x0108;
 constexpr UINT WM_TIMER = 0x0113;
 constexpr UINT WM_MOUSEFIRST = 0x0200;
@@ -393,17 +374,10 @@ constexpr LPARAM MAKELPARAM(WORD low, WORD high) { return LPARAM(DWORD(low) | (D
 
 constexpr WPARAM MK_LBUTTON = 0x0001;
 constexpr WPARAM MK_RBUTTON = 0x0002;
-constexpr WPARAM MK_SHIFT = 0x0004;
-constexpr WPARAM MK_CONTROL = 0x0008;
 constexpr WPARAM MK_MBUTTON = 0x0010;
-constexpr WPARAM VK_LBUTTON = 0x01;
-constexpr WPARAM VK_RBUTTON = 0x02;
-constexpr WPARAM VK_MBUTTON = 0x04;
 constexpr WPARAM VK_BACK = 0x08;
 constexpr WPARAM VK_TAB = 0x09;
 constexpr WPARAM VK_RETURN = 0x0D;
-constexpr WPARAM VK_SHIFT = 0x10;
-constexpr WPARAM VK_CONTROL = 0x11;
 constexpr WPARAM VK_MENU = 0x12;
 constexpr WPARAM VK_ESCAPE = 0x1B;
 constexpr WPARAM VK_SPACE = 0x20;
@@ -419,7 +393,6 @@ typedef void(CALLBACK* TIMERPROC)(HWND hwnd, UINT message, UINT id, DWORD time);
 UINT SetTimer(HWND hwnd, UINT id, UINT elapse, TIMERPROC proc);
 BOOL KillTimer(HWND hwnd, UINT id);
 DWORD GetTickCount();
-DWORD GetCurrentTime();
 
 // ---------------------------------------------------------------- USER: the cursor
 BOOL GetCursorPos(POINT* point);

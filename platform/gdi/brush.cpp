@@ -14,13 +14,6 @@ HGDIOBJ GetStockObject(int object)
     }
 }
 
-HBRUSH CreateSolidBrush(COLORREF color)
-{
-    auto [h, brush] = State().brushes.Allocate();
-    brush->colour = color;
-    return ToHandle<HBRUSH>(h);
-}
-
 int FillRect(HDC hdc, const RECT* rect, HBRUSH hbrush)
 {
     const Dc* dc = FindDc(hdc);

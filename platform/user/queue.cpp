@@ -242,5 +242,3 @@ BOOL KillTimer(HWND hwnd, UINT id)
 }
 
 DWORD GetTickCount() { return Now(); }
-
-DWORD GetCurrentTime() { return Now(); }

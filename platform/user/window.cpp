@@ -303,13 +303,6 @@ void ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cli
     display->NotifyWrite(onScreen);
 }
 
-void InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase)
-{
-    Window* w = FindWindow(hwnd);
-    if (w)
-        AddUpdate(*w, rect ? *rect : ClientRect(*w), erase != FALSE);
-}
-
 void ValidateRect(HWND hwnd, const RECT* rect)
 {
     Window* w = FindWindow(hwnd);
