@@ -53,8 +53,11 @@ TEST(SaverProgram, OtherCommandLinesRunTheSaver)
 TEST(SaverProgram, BadHostOptionsSayWhyInOneLine)
 {
     Sandbox box;
+    const std::string notAFolder = (box.temp / "file").string();
+    { std::ofstream(notAFolder) << "x"; }
     for (std::vector<std::string> args : {std::vector<std::string>{"--size", "10x10"}, {"--cycles"}, {"--speed", "fast"},
-                                          {"--record", "out.png"}, {"--frobnicate"}}) {
+                                          {"--record", "out.png"}, {"--frobnicate"}, {"--snapshot", notAFolder},
+                                          {"--record", (box.root / "no" / "such.gif").string()}}) {
         SCOPED_TRACE(args[0]);
         const Outcome o = RunProgram(args, box);
         EXPECT_EQ(o.exitCode, 2);
@@ -68,6 +71,7 @@ TEST(SaverProgram, BadHostOptionsSayWhyInOneLine)
     const Outcome version = RunProgram({"--version"}, box);
     EXPECT_NE(version.out.find("SCRNSAVE :Dovrelin-from the Sages"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(box.system));
+    EXPECT_EQ(Sandbox::Files(box.temp), std::vector<std::string>{"file"});
 }
 
 TEST(SaverProgram, SecondCopyEndsAtOnceAndSigtermEndsTheFirstCleanly)

@@ -129,9 +129,16 @@ HINSTANCE HeadlessHost::Instance() const { return kInstance; }
 
 bool HeadlessHost::Start(std::string& error)
 {
-    if (!options_.snapshotDir.empty() && mkdir(options_.snapshotDir.c_str(), 0755) != 0 && errno != EEXIST) {
-        error = "cannot make the folder " + options_.snapshotDir + ": " + std::strerror(errno);
-        return false;
+    if (!options_.snapshotDir.empty()) {
+        struct stat st;
+        if (mkdir(options_.snapshotDir.c_str(), 0755) != 0 && errno != EEXIST) {
+            error = "cannot make the folder " + options_.snapshotDir + ": " + std::strerror(errno);
+            return false;
+        }
+        if (stat(options_.snapshotDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            error = options_.snapshotDir + " is not a folder";
+            return false;
+        }
     }
     if (!options_.recordFile.empty()) {
         recorder_ = GifRecorder::Open(options_.recordFile, options_.width, options_.height, error);
