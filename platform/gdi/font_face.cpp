@@ -1,5 +1,7 @@
 #include "platform/gdi/font_face.h"
 
+#include "platform/codepage.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -30,15 +32,6 @@ long long Round(long long n, long long d)
 
 // Design units to whole pixels at an em of ppem64 / 64 pixels.
 int Scale(int v, int ppem64, int unitsPerEm) { return int(Round((long long)v * ppem64, 64LL * unitsPerEm)); }
-
-// Windows-1252 bytes 0x80 to 0x9F; the rest of the code page is Latin-1.
-constexpr uint16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-unsigned CharCode(uint8_t b) { return b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : b; }
 
 BYTE FamilyOf(const TT_OS2* os2)
 {
@@ -105,7 +98,7 @@ std::shared_ptr<const FaceInfo> FaceInfo::Read(const std::string& path, int inde
         info->italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
     }
     info->fixedPitch = FT_IS_FIXED_WIDTH(face);
-    info->family_ = FamilyOf(os2);
+    info->pitchFamily = FamilyOf(os2);
     for (int i = 0; i < face->num_charmaps; ++i)
         if (face->charmaps[i]->platform_id == 3 && face->charmaps[i]->encoding_id == 0)
             info->symbol = true;
@@ -140,7 +133,7 @@ TEXTMETRIC FaceInfo::Metrics(int ppem64) const
     tm.tmLastChar = 0xFF;
     tm.tmDefaultChar = symbol ? 0x20 : 0x1F;
     tm.tmBreakChar = 0x20;
-    tm.tmPitchAndFamily = BYTE(family_ | TMPF_TRUETYPE | TMPF_VECTOR | (fixedPitch ? 0 : TMPF_FIXED_PITCH));
+    tm.tmPitchAndFamily = BYTE(pitchFamily | TMPF_TRUETYPE | TMPF_VECTOR | (fixedPitch ? 0 : TMPF_FIXED_PITCH));
     tm.tmCharSet = symbol ? SYMBOL_CHARSET : ANSI_CHARSET;
     tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = 96;
     return tm;
@@ -158,7 +151,7 @@ LOGFONT FaceInfo::EnumeratedLogFont() const
     lf.lfOutPrecision = OUT_STROKE_PRECIS;
     lf.lfClipPrecision = CLIP_STROKE_PRECIS;
     lf.lfQuality = DRAFT_QUALITY;
-    lf.lfPitchAndFamily = BYTE(family_ | (fixedPitch ? FIXED_PITCH : VARIABLE_PITCH));
+    lf.lfPitchAndFamily = BYTE(pitchFamily | (fixedPitch ? FIXED_PITCH : VARIABLE_PITCH));
     std::strncpy(lf.lfFaceName, family.c_str(), LF_FACESIZE - 1);
     return lf;
 }
@@ -199,7 +192,7 @@ const Glyph& FontFace::GlyphOf(uint8_t code) const
         return *slot;
     slot = std::make_unique<Glyph>();
     Glyph& g = *slot;
-    g.index = FT_Get_Char_Index(face_, info_->symbol ? 0xF000u + code : CharCode(code));
+    g.index = FT_Get_Char_Index(face_, info_->symbol ? 0xF000u + code : platform::Cp1252ToUnicode(code));
     // Bi-level and hinted, as the era's rasteriser drew TrueType.
     if (FT_Load_Glyph(face_, g.index, FT_LOAD_TARGET_MONO) != 0)
         return g;

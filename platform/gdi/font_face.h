@@ -31,7 +31,7 @@ struct FaceInfo {
     bool italic = false;
     bool symbol = false; // a Windows symbol cmap: byte b is the glyph at 0xF000 + b
     bool fixedPitch = false;
-    BYTE family_ = FF_DONTCARE; // FF_ROMAN, FF_SWISS, ...
+    BYTE pitchFamily = FF_DONTCARE; // the family bits: FF_ROMAN, FF_SWISS, ...
 
     // The face's tables, or null when the file holds no usable TrueType face.
     static std::shared_ptr<const FaceInfo> Read(const std::string& path, int index);

@@ -86,7 +86,7 @@ std::vector<uint8_t> FontResource(const FaceInfo& info, const std::string& ttf)
     w.Byte(info.symbol ? SYMBOL_CHARSET : ANSI_CHARSET);
     w.Word(0);              // dfPixWidth
     w.Word(unsigned(cell * 10 * 96 / 72 / std::max(1, info.unitsPerEm))); // dfPixHeight
-    w.Byte(info.family_ | (info.fixedPitch ? 0 : 1));
+    w.Byte(info.pitchFamily | (info.fixedPitch ? 0 : 1));
     w.Word(unsigned(info.avgCharWidth));
     w.Word(unsigned(info.maxAdvance));
     w.Byte(0x20);           // dfFirstChar

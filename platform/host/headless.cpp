@@ -1,5 +1,6 @@
 #include "platform/host/headless.h"
 
+#include "platform/codepage.h"
 #include "platform/display.h"
 #include "platform/host/png.h"
 #include "platform/host/signals.h"
@@ -17,13 +18,9 @@ namespace {
 // Message box text is Windows-1252; the terminal's is UTF-8.
 std::string Utf8(const char* text)
 {
-    static const uint16_t kHigh[32] = {0x20AC, 0x81,   0x201A, 0x192,  0x201E, 0x2026, 0x2020, 0x2021,
-                                       0x2C6,  0x2030, 0x160,  0x2039, 0x152,  0x8D,   0x17D,  0x8F,
-                                       0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                       0x2DC,  0x2122, 0x161,  0x203A, 0x153,  0x9D,   0x17E,  0x178};
     std::string out;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-        const unsigned c = *p >= 0x80 && *p < 0xA0 ? kHigh[*p - 0x80] : *p;
+        const unsigned c = Cp1252ToUnicode(*p);
         if (c < 0x80) {
             out += char(c);
         } else if (c < 0x800) {
