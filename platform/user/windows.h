@@ -36,6 +36,11 @@ void FreeWindow(HWND hwnd);
 // The program's windows that are alive, in order of creation.
 std::vector<HWND> LiveWindows();
 
+// A window's client area in client coordinates: all of the window.
+RECT ClientRect(const Window& w);
+// Adds a rectangle (client coordinates) to the window's update region.
+void AddUpdate(Window& w, const RECT& r, bool erase);
+
 // The screen rectangle of a live window; false for a handle that is none.
 bool WindowRect(HWND hwnd, RECT& rect);
 // Whether the program has a window now.
