@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <map>
 #include <sstream>
 #include <tuple>
@@ -174,7 +175,7 @@ struct LayoutCase {
     const char* name;
     std::vector<std::string> record;
     int width, height;
-    int y0; // expected top of the block; checked against the formula too
+    std::optional<int> y0; // the top of the block, when the case fixes it
 };
 
 // Four English and four Hebrew lines, the English first line wide.
@@ -182,8 +183,12 @@ const std::vector<std::string> kTall = Record(
     "4 255 255 0", {"Consider three things, and you will not", "fall", "into the hands", "of sin."}, "4 153 153 102",
     {"`a` gcd", "hdu zg", "ijkl mno", "pqrs tuvwx yz"}, "Avot 3:1");
 
+// A Hebrew line wider than the record's other lines.
+const std::vector<std::string> kHebrewWide =
+    Record("1 255 255 0", {"of sin."}, "1 153 153 102", {"pqrs tuvwx yz `a` gcd"}, "Avot 3:1");
+
 // Checks where every sprite of a first cycle ended against the layout rules.
-void CheckLayout(const LayoutCase& c, int expectedY0)
+void CheckLayout(const LayoutCase& c)
 {
     Stage stage(c.width, c.height, Lines(c.record));
     Stream copy(Lines(c.record));
@@ -216,7 +221,9 @@ void CheckLayout(const LayoutCase& c, int expectedY0)
         for (short line = 0; line < q.GetLineCount(t); ++line)
             total += q.GetLineCharCount(t, line) ? size[{t, line, 0}].second : 0;
     const short y0 = short(short(short(bottom - short(bottom / 8)) - short(total)) / 2);
-    EXPECT_EQ(y0, expectedY0) << "T = " << total;
+    if (c.y0) {
+        EXPECT_EQ(y0, *c.y0) << "T = " << total;
+    }
 
     int y = y0;
     for (Type t : {TYPE_ENGLISH, TYPE_HEBREW, TYPE_SOURCE})
@@ -227,6 +234,11 @@ void CheckLayout(const LayoutCase& c, int expectedY0)
                 w += size[{t, line, k}].first;
             const short d = short(right - w);
             int x = t == TYPE_HEBREW ? d - d / 2 : d / 2;
+            // A Hebrew line is centred from its right end: with an odd
+            // positive difference it lies a pixel right of an English one.
+            if (t == TYPE_HEBREW && d > 0 && d % 2 == 1) {
+                EXPECT_EQ(x, d / 2 + 1);
+            }
             for (short k = 0; k < chars; ++k) {
                 const std::tuple<Type, short, short> key{t, line, k};
                 EXPECT_EQ(target[key], std::make_pair(x, y)) << "type " << t << " line " << line << " char " << k;
@@ -251,11 +263,15 @@ TEST(Cycle, LayoutOfTheBlock)
             total += q.GetLineHeight(TYPE_ENGLISH, i) + q.GetLineHeight(TYPE_HEBREW, i);
         std::ostringstream s;
         s << total << " " << q.GetLineWidth(TYPE_ENGLISH, 0);
+        Stream other(Lines(kHebrewWide));
+        Quotation h(other.file);
+        h.CreateSprites(stage.hwnd, hpalQuotes, 36, 28, 16);
+        s << " " << h.GetLineWidth(TYPE_HEBREW, 0);
         return s.str();
     });
     std::istringstream in(out);
-    int total = 0, wide = 0;
-    in >> total >> wide;
+    int total = 0, wide = 0, hebrew = 0;
+    in >> total >> wide >> hebrew;
     ASSERT_GT(total, 0);
     auto heightFor = [](int areaMinusT, int t) {
         for (int h = 8; h < 2000; ++h)
@@ -269,12 +285,14 @@ TEST(Cycle, LayoutOfTheBlock)
         {"T three more than the area", kTall, 640, heightFor(-3, total), -1},
         {"first line three wider than the screen", kTall, wide - 3, 480, (420 - total) / 2},
         {"first line one narrower than the screen", kTall, wide + 1, 480, (420 - total) / 2},
+        {"Hebrew line one narrower than the screen", kHebrewWide, hebrew + 1, 480, std::nullopt},
+        {"Hebrew line three narrower than the screen", kHebrewWide, hebrew + 3, 480, std::nullopt},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_GT(c.height, 0);
         InChild([&] {
-            CheckLayout(c, c.y0);
+            CheckLayout(c);
             return std::string();
         });
     }
