@@ -27,7 +27,7 @@ const std::vector<uint8_t> kImage = {
     206, 207, 0,   208,
 };
 
-struct Fixture : ::testing::Test {
+struct SpriteOnScreen : ::testing::Test {
     TestScreen screen{kScreenW, kScreenH};
     Probe* sprite = nullptr;
 
@@ -81,7 +81,7 @@ TEST(Sprite, WithoutImage)
     EXPECT_EQ(platform::LiveGdiObjects(), 1u);
 }
 
-TEST_F(Fixture, NewSpriteAndSetImage)
+TEST_F(SpriteOnScreen, NewSpriteAndSetImage)
 {
     EXPECT_TRUE(sprite->Validate());
     EXPECT_EQ(sprite->GetWidth(), kW);
@@ -99,7 +99,7 @@ TEST_F(Fixture, NewSpriteAndSetImage)
     EXPECT_EQ(platform::LiveGdiObjects(platform::GdiKind::Bitmap), 0u);
 }
 
-TEST_F(Fixture, ShowSavesBackgroundAndDrawsTransparently)
+TEST_F(SpriteOnScreen, ShowSavesBackgroundAndDrawsTransparently)
 {
     const std::vector<uint8_t> before = screen.Snapshot();
     sprite->Show(screen.hdc, 3, 2);
@@ -116,7 +116,7 @@ TEST_F(Fixture, ShowSavesBackgroundAndDrawsTransparently)
     EXPECT_EQ(platform::LiveGdiObjects(), 3u);
 }
 
-TEST_F(Fixture, MoveToInPlace)
+TEST_F(SpriteOnScreen, MoveToInPlace)
 {
     sprite->Show(screen.hdc, 5, 5);
     const std::vector<uint8_t> shown = screen.Snapshot();
@@ -126,7 +126,7 @@ TEST_F(Fixture, MoveToInPlace)
     EXPECT_EQ(ReadPixels(sprite->Background()), saved);
 }
 
-TEST_F(Fixture, MoveToDisjointPlace)
+TEST_F(SpriteOnScreen, MoveToDisjointPlace)
 {
     const std::vector<uint8_t> before = screen.Snapshot();
     sprite->Show(screen.hdc, 1, 1);
@@ -139,7 +139,7 @@ TEST_F(Fixture, MoveToDisjointPlace)
     EXPECT_EQ(platform::LiveGdiObjects(), 3u);
 }
 
-TEST_F(Fixture, MoveToByOnePixelRight)
+TEST_F(SpriteOnScreen, MoveToByOnePixelRight)
 {
     const std::vector<uint8_t> before = screen.Snapshot();
     sprite->Show(screen.hdc, 4, 4);
@@ -160,7 +160,7 @@ TEST_F(Fixture, MoveToByOnePixelRight)
     EXPECT_EQ(screen.Snapshot(), expected);
 }
 
-TEST_F(Fixture, NeverMissingDuringAMove)
+TEST_F(SpriteOnScreen, NeverMissingDuringAMove)
 {
     const std::vector<uint8_t> before = screen.Snapshot();
     sprite->Show(screen.hdc, 2, 2);
@@ -191,7 +191,7 @@ struct GlideCase {
     std::vector<std::pair<int, int>> moves;
 };
 
-class Glide : public Fixture, public ::testing::WithParamInterface<GlideCase> {};
+class Glide : public SpriteOnScreen, public ::testing::WithParamInterface<GlideCase> {};
 
 TEST_P(Glide, Moves)
 {
@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
         GlideCase{1, 1, 8, 3, 0, {{8, 3}}},
         GlideCase{1, 1, 8, 3, -2, {{8, 3}}}));
 
-TEST_F(Fixture, DeletingAShownSpriteLeavesItsPicture)
+TEST_F(SpriteOnScreen, DeletingAShownSpriteLeavesItsPicture)
 {
     sprite->Show(screen.hdc, 6, 6);
     sprite->GlideTo(screen.hdc, 2, 1, 5);
