@@ -27,9 +27,7 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH hbrush)
     const int right = std::min(rect->right, s.width), bottom = std::min(rect->bottom, s.height);
     if (right <= left || bottom <= top)
         return 1;
-    uint8_t value = ResolveColour(*dc, brush->colour);
-    if (s.mono)
-        value = value == 0 ? 0 : 1;
+    const uint8_t value = SolidValue(*dc, s, brush->colour);
     for (int y = top; y < bottom; ++y)
         std::fill(s.Row(y) + left, s.Row(y) + right, value);
     if (s.screen)

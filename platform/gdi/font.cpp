@@ -98,7 +98,7 @@ int EnumFontFamilies(HDC, LPCSTR family, FONTENUMPROC proc, LPARAM lParam)
     // fonts, so the faces are gathered first.
     struct Found {
         std::shared_ptr<const FaceInfo> info;
-        const std::string& family; // as the table lists it
+        std::string family; // as the table lists it
         std::string style;
     };
     std::vector<Found> faces;

@@ -146,11 +146,10 @@ std::shared_ptr<const FaceInfo> MapFont(const LOGFONT& lf)
     const int weight = lf.lfWeight == FW_DONTCARE ? FW_NORMAL : lf.lfWeight;
     const bool italic = lf.lfItalic != 0;
     const Family* family = name.empty() ? nullptr : FindFamily(name);
-    for (const std::string& fallback : {name.empty() ? std::string("sans-serif") : name, std::string("sans-serif")}) {
-        if (family)
-            break;
-        family = FindFamily(Substitute(fallback));
-    }
+    if (!family && !name.empty())
+        family = FindFamily(Substitute(name));
+    if (!family)
+        family = FindFamily(Substitute("sans-serif"));
     if (!family && !Families().empty())
         family = &Families().front();
     if (!family)

@@ -1,5 +1,6 @@
 #include "platform/display.h"
 #include "platform/gdi/objects.h"
+#include "platform/gdi/surface.h"
 
 #include <algorithm>
 
@@ -51,6 +52,15 @@ uint8_t ResolveColour(const Dc& dc, COLORREF colour)
         return NearestCached(display, EntryRgb(palette->entries[i]));
     }
     return NearestCached(display, colour & 0x00FFFFFF);
+}
+
+uint8_t SolidValue(const Dc& dc, const Surface& s, COLORREF colour)
+{
+    const uint8_t index = ResolveColour(dc, colour);
+    if (!s.mono)
+        return index;
+    const PALETTEENTRY& e = SystemPalette().SystemPalette()[index];
+    return e.peRed + e.peGreen + e.peBlue >= 3 * 128 ? 1 : 0;
 }
 
 } // namespace platform::gdi

@@ -24,4 +24,8 @@ struct Surface {
 // the display it covers. Empty when the DC has nothing to draw on.
 Surface SurfaceOf(const Dc& dc);
 
+// What a solid colour (text, a brush) writes into a surface: its index, or
+// on a monochrome surface 1 where the colour is nearer white than black.
+uint8_t SolidValue(const Dc& dc, const Surface& s, COLORREF colour);
+
 } // namespace platform::gdi

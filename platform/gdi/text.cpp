@@ -4,26 +4,6 @@
 
 #include <algorithm>
 
-namespace platform::gdi {
-namespace {
-
-// What a colour writes into a DC's surface: an index, or for a monochrome
-// surface 1 where the colour is nearer white than black.
-uint8_t SurfaceValue(const Dc& dc, const Surface& s, COLORREF colour)
-{
-    if (!s.mono)
-        return ResolveColour(dc, colour);
-    const uint8_t index = ResolveColour(dc, colour);
-    const platform::Display* display = platform::ActiveDisplay();
-    if (!display)
-        return index == 255 ? 1 : 0;
-    const PALETTEENTRY& e = display->SystemPalette()[index];
-    return e.peRed + e.peGreen + e.peBlue >= 3 * 128 ? 1 : 0;
-}
-
-} // namespace
-} // namespace platform::gdi
-
 using namespace platform::gdi;
 
 // Text at its cell's top-left corner. In opaque mode each character's cell,
@@ -40,8 +20,8 @@ BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int count)
     if (!face || !s)
         return FALSE;
     const TEXTMETRIC& tm = face->Metrics();
-    const uint8_t fg = SurfaceValue(*dc, s, dc->textColor);
-    const uint8_t bg = SurfaceValue(*dc, s, dc->bkColor);
+    const uint8_t fg = SolidValue(*dc, s, dc->textColor);
+    const uint8_t bg = SolidValue(*dc, s, dc->bkColor);
     const int top = std::max(y, 0), bottom = std::min(y + tm.tmHeight, s.height);
     int pen = x;
     for (int i = 0; i < count; ++i) {
