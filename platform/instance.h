@@ -1,7 +1,16 @@
 // The one-copy rule: whether another copy of the program runs for this user.
 #pragma once
 
+#include <string>
+
 namespace platform {
+
+// Gives this copy a system folder of its own inside the user's, named by
+// what it draws on (a display, a window): copies with different scopes run
+// side by side, each with its own lock and files.
+void ScopeSystemFolder(const std::string& scope);
+// Removes the scoped folder again once it is empty.
+void ReleaseSystemScope();
 
 // Claims the program's lock for this user (and system folder). False when
 // another copy holds it. The kernel releases it when the process ends,

@@ -72,6 +72,8 @@ public:
             std::vector<char*> argv;
             static std::string binary = DOVRELIN_BINARY;
             argv.push_back(binary.data());
+            static std::string headless = "--headless"; // these tests never need a screen
+            argv.push_back(headless.data());
             for (const std::string& a : args)
                 argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);

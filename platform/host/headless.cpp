@@ -1,9 +1,9 @@
 #include "platform/host/headless.h"
 
-#include "platform/codepage.h"
 #include "platform/display.h"
 #include "platform/host/png.h"
 #include "platform/host/signals.h"
+#include "platform/host/utf8.h"
 #include "platform/input.h"
 #include "platform/instance.h"
 
@@ -14,26 +14,6 @@
 
 namespace platform::host {
 namespace {
-
-// Message box text is Windows-1252; the terminal's is UTF-8.
-std::string Utf8(const char* text)
-{
-    std::string out;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-        const unsigned c = Cp1252ToUnicode(*p);
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 // A 16-bit instance handle for the program; another copy's is another.
 HINSTANCE const kInstance = reinterpret_cast<HINSTANCE>(uintptr_t(0x0100));

@@ -1,6 +1,7 @@
 // The program's entry on Linux: reads the host options, then runs the saver
-// on the host, as Windows' start-up code ran WinMain.
+// on the host they pick, as Windows' start-up code ran WinMain.
 #include "platform/host/headless.h"
+#include "platform/host/live.h"
 #include "platform/resources.h"
 #include "resources/resources.h"
 
@@ -26,8 +27,15 @@ int main(int argc, char** argv)
         return 0;
     }
     platform::InstallResources(ProgramResources());
-    platform::host::HeadlessHost host(*options);
-    const int result = host.Run(error);
+    int result;
+    // Pictures on disk come from the virtual clock.
+    if (options->headless || !options->snapshotDir.empty() || !options->recordFile.empty()) {
+        platform::host::HeadlessHost host(*options);
+        result = host.Run(error);
+    } else {
+        platform::host::LiveHost host(*options);
+        result = host.Run(error);
+    }
     if (!error.empty())
         std::fprintf(stderr, "dovrelin: %s\n", error.c_str());
     return result;

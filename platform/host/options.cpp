@@ -8,12 +8,26 @@
 namespace platform::host {
 namespace {
 
+// How XScreenSaver's settings dialog offers an option: not at all, as a
+// slider over a range, or as a file to choose.
+struct Offer {
+    enum Kind { None, Slider, File } kind = None;
+    const char* id = nullptr;
+    const char* label = nullptr;
+    const char* low = nullptr;
+    const char* high = nullptr;
+    const char* lowLabel = nullptr;
+    const char* highLabel = nullptr;
+};
+
 struct Option {
-    const char* name;
+    const char* name;  // with two dashes
     const char* value; // null for a switch
-    const char* help;
+    const char* help;  // null: XScreenSaver's own, accepted and ignored
     // Stores the value; false when it is not a valid one.
     std::function<bool(Options&, const std::string&)> set;
+    bool oneDash = false; // XScreenSaver's spelling with one dash is taken too
+    Offer offer = {};
 };
 
 bool Whole(const std::string& s, long low, long high, long& out)
@@ -25,10 +39,41 @@ bool Whole(const std::string& s, long low, long high, long& out)
     return errno == 0 && out >= low && out <= high;
 }
 
+// An X window id, decimal or 0x hex, as XScreenSaver writes it.
+bool WindowId(const std::string& s, unsigned long& out)
+{
+    const bool hex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
+    const std::string digits = hex ? s.substr(2) : s;
+    if (digits.empty() || digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
+        return false;
+    errno = 0;
+    out = std::strtoul(digits.c_str(), nullptr, hex ? 16 : 10);
+    return errno == 0 && out != 0 && out <= 0xFFFFFFFFul;
+}
+
+std::function<bool(Options&, const std::string&)> Flag(bool Options::*field)
+{
+    return [field](Options& o, const std::string&) { return o.*field = true; };
+}
+
+bool Ignore(Options&, const std::string&) { return true; }
+
 const std::vector<Option>& Table()
 {
     static const std::vector<Option> table = {
-        {"--size", "WxH", "the emulated desktop's size, 16x16 to 8192x8192 (default 640x480)",
+        {"--headless", nullptr, "run on the headless host: no screen, a virtual clock (for --snapshot, --record)",
+         Flag(&Options::headless)},
+        {"--window", nullptr, "run in a window of the desktop's size, not on the full screen", Flag(&Options::window),
+         true},
+        {"--monitor", "N", "the monitor to fill, 0 to 15 (default 0, the primary)",
+         [](Options& o, const std::string& v) {
+             long n;
+             if (!Whole(v, 0, 15, n))
+                 return false;
+             o.monitor = int(n);
+             return true;
+         }},
+        {"--size", "WxH", "the emulated desktop's size, 16x16 to 8192x8192 (default: 640x480 headless, from the screen live)",
          [](Options& o, const std::string& v) {
              const size_t x = v.find('x');
              long w, h;
@@ -36,6 +81,14 @@ const std::vector<Option>& Table()
                  return false;
              o.width = int(w);
              o.height = int(h);
+             o.sizeGiven = true;
+             return true;
+         }},
+        {"--scale", "integer|fit", "how a --size desktop fills the screen: whole multiples, or all it can (default integer)",
+         [](Options& o, const std::string& v) {
+             if (v != "integer" && v != "fit")
+                 return false;
+             o.scale = v == "fit" ? Scale::Fit : Scale::Integer;
              return true;
          }},
         {"--cycles", "N", "after N quotations, press a key for the user, so the saver ends by its own path",
@@ -46,12 +99,12 @@ const std::vector<Option>& Table()
              o.cycles = n;
              return true;
          }},
-        {"--snapshot", "DIR", "write a PNG of the screen into DIR at the end of each quotation",
+        {"--snapshot", "DIR", "write a PNG of the screen into DIR at the end of each quotation (headless)",
          [](Options& o, const std::string& v) {
              o.snapshotDir = v;
              return !v.empty();
          }},
-        {"--record", "FILE.gif", "record the screen as an animated GIF",
+        {"--record", "FILE.gif", "record the screen as an animated GIF (headless)",
          [](Options& o, const std::string& v) {
              o.recordFile = v;
              return v.size() > 4 && v.compare(v.size() - 4, 4, ".gif") == 0;
@@ -64,12 +117,70 @@ const std::vector<Option>& Table()
                  return false;
              o.speed = f;
              return true;
-         }},
-        {"--help", nullptr, "show these lines", [](Options& o, const std::string&) { return o.help = true; }},
-        {"--version", nullptr, "show the program's version and module description",
-         [](Options& o, const std::string&) { return o.version = true; }},
+         },
+         false, Offer{Offer::Slider, "speed", "Speed", "0.25", "4", "Slow", "Fast"}},
+        {"--root", nullptr, "for XScreenSaver: draw into $XSCREENSAVER_WINDOW, else the root window; input does not end it",
+         Flag(&Options::root), true},
+        {"--window-id", "ID", "for XScreenSaver: draw into the X window ID (decimal or 0x hex); input does not end it",
+         [](Options& o, const std::string& v) {
+             unsigned long id;
+             if (!WindowId(v, id))
+                 return false;
+             o.windowId = id;
+             return true;
+         },
+         true},
+        {"--display", "D", "the X display to use instead of $DISPLAY",
+         [](Options& o, const std::string& v) {
+             o.display = v;
+             return !v.empty();
+         },
+         true},
+        {"--help", nullptr, "show these lines", Flag(&Options::help)},
+        {"--version", nullptr, "show the program's version and module description", Flag(&Options::version)},
+        {"--mono", nullptr, nullptr, Ignore, true},
+        {"--install", nullptr, nullptr, Ignore, true},
+        {"--noinstall", nullptr, nullptr, Ignore, true},
+        {"--visual", "V", nullptr, Ignore, true},
+        {"--fps", nullptr, nullptr, Ignore, true},
+        {"--no-fps", nullptr, nullptr, Ignore, true},
+        {"--geometry", "G", nullptr, Ignore, true},
+        {"--pair", nullptr, nullptr, Ignore, true},
     };
     return table;
+}
+
+// The option an argument names, given as --name, --name=value or, for
+// XScreenSaver's, -name.
+const Option* Find(const std::string& name)
+{
+    for (const Option& o : Table())
+        if (name == o.name || (o.oneDash && name == o.name + 1))
+            return &o;
+    return nullptr;
+}
+
+// What XML and man(7) text must not hold as it is.
+std::string Escaped(const std::string& text, bool xml)
+{
+    std::string out;
+    for (char c : text) {
+        if (xml && c == '&')
+            out += "&amp;";
+        else if (xml && c == '<')
+            out += "&lt;";
+        else if (xml && c == '>')
+            out += "&gt;";
+        else if (xml && c == '"')
+            out += "&quot;";
+        else if (!xml && c == '-')
+            out += "\\-";
+        else if (!xml && c == '\\')
+            out += "\\e";
+        else
+            out += c;
+    }
+    return out;
 }
 
 } // namespace
@@ -78,18 +189,17 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
 {
     Options options;
     size_t i = 0;
-    for (; i < args.size() && args[i].rfind("--", 0) == 0; ++i) {
+    for (; i < args.size() && args[i].size() > 1 && args[i][0] == '-'; ++i) {
         std::string name = args[i], value;
         const size_t eq = name.find('=');
         if (eq != std::string::npos) {
             value = name.substr(eq + 1);
             name = name.substr(0, eq);
         }
-        const Option* option = nullptr;
-        for (const Option& o : Table())
-            if (name == o.name)
-                option = &o;
+        const Option* option = Find(name);
         if (!option) {
+            if (name.rfind("--", 0) != 0)
+                break; // one dash and not XScreenSaver's: the saver's command line (-c)
             error = "unknown option " + name + " (see --help)";
             return std::nullopt;
         }
@@ -120,11 +230,66 @@ std::string HelpText()
                        "The saver command line is the Windows one: /c or -c shows the About box,\n"
                        "anything else runs the saver.\n\nhost options:\n";
     for (const Option& o : Table()) {
+        if (!o.help)
+            continue;
         std::string left = std::string("  ") + o.name + (o.value ? std::string(" ") + o.value : "");
         left.resize(std::max<size_t>(left.size() + 2, 24), ' ');
         text += left + o.help + "\n";
     }
+    text += "XScreenSaver's -mono, -install, -noinstall, -visual V, -fps, -no-fps, -geometry G\n"
+            "and -pair are accepted and ignored; its options take one dash or two.\n";
     return text;
+}
+
+std::string XScreenSaverConfig()
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n\n"
+                      "<screensaver name=\"dovrelin\" _label=\"Dovrelin\">\n\n"
+                      "  <command arg=\"--root\"/>\n\n";
+    for (const Option& o : Table()) {
+        const Offer& f = o.offer;
+        if (f.kind == Offer::Slider)
+            xml += std::string("  <number id=\"") + f.id + "\" type=\"slider\" arg=\"" + o.name + " %\"\n" +
+                   "          _label=\"" + f.label + "\" _low-label=\"" + f.lowLabel + "\" _high-label=\"" +
+                   f.highLabel + "\"\n" + "          low=\"" + f.low + "\" high=\"" + f.high + "\" default=\"1\"/>\n\n";
+        else if (f.kind == Offer::File)
+            xml += std::string("  <file id=\"") + f.id + "\" _label=\"" + f.label + "\" arg=\"" + o.name + " %\"/>\n\n";
+    }
+    xml += "  <_description>\n" +
+           Escaped("Quotations of the Sages: each quotation's characters are strewn along the bottom of "
+                   "a black screen and glide, one by one, into centred lines of English, Hebrew and "
+                   "the source. A Windows 3.1 screen saver, rebuilt for Linux.",
+                   true) +
+           "\n  </_description>\n</screensaver>\n";
+    return xml;
+}
+
+std::string ManualPage(const std::string& version)
+{
+    std::string man = ".TH DOVRELIN 6 \"\" \"Dovrelin " + version + "\" \"Screen savers\"\n" +
+                      ".SH NAME\ndovrelin \\- quotations of the Sages, gliding into place\n" +
+                      ".SH SYNOPSIS\n.B dovrelin\n[\\fIhost options\\fR] [\\fIsaver command line\\fR]\n" +
+                      ".SH DESCRIPTION\n" +
+                      Escaped("Each quotation's characters are strewn along the bottom of a black screen and glide, "
+                              "one by one, into centred lines: English, then Hebrew, then the source. Four seconds "
+                              "later the picture scrolls up and the next quotation comes. A key press or a mouse "
+                              "move ends it. The saver command line is the Windows one: /c or -c shows the About "
+                              "box; anything else runs the saver.",
+                              false) +
+                      "\n.SH OPTIONS\n";
+    for (const Option& o : Table()) {
+        if (!o.help)
+            continue;
+        man += ".TP\n.B " + Escaped(o.name, false) + (o.value ? " \\fI" + Escaped(o.value, false) + "\\fR" : "") +
+               "\n" + Escaped(o.help, false) + "\n";
+    }
+    man += ".PP\n" +
+           Escaped("XScreenSaver's -mono, -install, -noinstall, -visual, -fps, -no-fps, -geometry and -pair are "
+                   "accepted and ignored; its options take one dash or two.",
+                   false) +
+           "\n.SH ENVIRONMENT\n.TP\n.B XSCREENSAVER_WINDOW\n" +
+           Escaped("with --root, the window to draw into.", false) + "\n.SH SEE ALSO\n.BR xscreensaver (1)\n";
+    return man;
 }
 
 } // namespace platform::host

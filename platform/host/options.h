@@ -1,4 +1,6 @@
-// The host's options: `dovrelin [host options] [saver command line]`.
+// The host's options: `dovrelin [host options] [saver command line]`. One
+// table declares them; the parser, --help, the XScreenSaver settings file
+// and the manual page are all made from it.
 #pragma once
 
 #include <optional>
@@ -7,9 +9,20 @@
 
 namespace platform::host {
 
+// How a desktop of a chosen size is shown on a larger screen.
+enum class Scale { Integer, Fit };
+
 struct Options {
-    int width = 640;
+    int width = 640;        // the emulated desktop (headless, or live with --size)
     int height = 480;
+    bool sizeGiven = false; // live without --size: the desktop follows the screen
+    Scale scale = Scale::Integer;
+    bool headless = false;
+    bool window = false;    // live: a window of the desktop's size, not the full screen
+    int monitor = 0;        // live: which monitor (0 is the primary)
+    bool root = false;      // XScreenSaver: draw into XSCREENSAVER_WINDOW, else the root window
+    std::optional<unsigned long> windowId; // XScreenSaver: draw into this window
+    std::string display;    // the X display to use instead of $DISPLAY
     std::optional<long> cycles; // after this many cycles, a key press ends the saver
     std::string snapshotDir;    // a PNG of the screen at the end of each cycle
     std::string recordFile;     // an animated GIF of the screen
@@ -17,11 +30,18 @@ struct Options {
     bool help = false;
     bool version = false;
     std::string commandLine;    // what the saver gets
+
+    // Whether XScreenSaver (or a program like it) owns the window drawn into.
+    bool Embedded() const { return root || windowId.has_value(); }
 };
 
 // Reads the options; on a bad one, returns nothing and sets a one-line reason.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
-// The lines of --help, made from the same table as the parser.
+// The lines of --help.
 std::string HelpText();
+// The XScreenSaver settings file (its config/dovrelin.xml).
+std::string XScreenSaverConfig();
+// The manual page, section 6, in man(7) markup.
+std::string ManualPage(const std::string& version);
 
 } // namespace platform::host

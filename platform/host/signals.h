@@ -13,6 +13,12 @@ public:
 
     // Whether a signal came since the last call.
     static bool Take();
+    // A descriptor that becomes readable when a signal comes, so that a
+    // host sleeping in poll() wakes for it.
+    int WakeFd() const { return wake_[0]; }
+
+private:
+    int wake_[2] = {-1, -1};
 };
 
 } // namespace platform::host

@@ -1,4 +1,5 @@
 #include "platform/kernel/files.h"
+#include "platform/instance.h"
 #include "platform/win31.h"
 
 #include <algorithm>
@@ -23,6 +24,12 @@ bool Private(const std::string& path)
     return st.st_uid == geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+std::string& TheScope()
+{
+    static std::string scope;
+    return scope;
+}
+
 std::string TempDirectory()
 {
     const char* tmp = std::getenv("TMPDIR");
@@ -34,7 +41,7 @@ std::string TempDirectory()
 
 } // namespace
 
-std::string SystemDirectory()
+std::string SystemDirectoryName(bool scoped)
 {
     std::string dir;
     if (const char* set = std::getenv("DOVRELIN_SYSTEM_DIR"); set && *set)
@@ -45,9 +52,20 @@ std::string SystemDirectory()
         dir = "/tmp/dovrelin-" + std::to_string(geteuid());
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-        return "";
-    return Private(dir) ? dir : "";
+    return scoped && !TheScope().empty() ? dir + "/" + TheScope() : dir;
+}
+
+std::string SystemDirectory()
+{
+    // The user's folder, then this copy's scope inside it: each made if need
+    // be, and each the user's alone.
+    for (const std::string& dir : {SystemDirectoryName(false), SystemDirectoryName(true)}) {
+        if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+            return "";
+        if (!Private(dir))
+            return "";
+    }
+    return SystemDirectoryName(true);
 }
 
 int CreateReplacing(const std::string& path)
@@ -67,6 +85,16 @@ int CreateReplacing(const std::string& path)
 }
 
 } // namespace platform::kernel
+
+void platform::ScopeSystemFolder(const std::string& scope) { kernel::TheScope() = scope; }
+
+void platform::ReleaseSystemScope()
+{
+    if (kernel::TheScope().empty())
+        return;
+    rmdir(kernel::SystemDirectoryName(true).c_str()); // only when empty: another copy's files stay
+    kernel::TheScope().clear();
+}
 
 using namespace platform::kernel;
 

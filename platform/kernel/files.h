@@ -10,6 +10,9 @@ namespace platform::kernel {
 // /tmp/dovrelin-UID. Empty when it cannot be made, or is a link, or is not
 // the user's alone to write.
 std::string SystemDirectory();
+// The same folder's name, nothing made; with `scoped`, this copy's scope
+// inside it (see ScopeSystemFolder).
+std::string SystemDirectoryName(bool scoped);
 
 // Opens a file for writing from its start, for the user alone: a file of the
 // user's of that name is emptied, anything else there but a folder (a link

@@ -1,4 +1,5 @@
 #include "platform/instance.h"
+#include "platform/kernel/files.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,8 +22,7 @@ bool ClaimSingleInstance()
     static int fd = -1;
     if (fd >= 0)
         return true;
-    const char* folder = std::getenv("DOVRELIN_SYSTEM_DIR");
-    const std::string key = std::to_string(geteuid()) + ":" + (folder ? folder : "");
+    const std::string key = std::to_string(geteuid()) + ":" + kernel::SystemDirectoryName(true);
     char name[64];
     uint64_t hash = 14695981039346656037ull; // FNV-1a: the same name in every build
     for (unsigned char c : key)

@@ -1,0 +1,60 @@
+#include "platform/host/placement.h"
+
+#include <algorithm>
+
+namespace platform::host {
+namespace {
+
+View Centred(Extent screen, int width, int height)
+{
+    return View{(screen.width - width) / 2, (screen.height - height) / 2, width, height};
+}
+
+// As large as fits at the desktop's aspect.
+View Fitted(Extent screen, Extent desktop)
+{
+    // Compare the two aspects in whole numbers: which side of the screen binds.
+    const long long byWidth = (long long)screen.width * desktop.height;
+    const long long byHeight = (long long)screen.height * desktop.width;
+    int width, height;
+    if (byWidth <= byHeight) {
+        width = screen.width;
+        height = int(std::max(1LL, ((long long)screen.width * desktop.height + desktop.width / 2) / desktop.width));
+    } else {
+        height = screen.height;
+        width = int(std::max(1LL, ((long long)screen.height * desktop.width + desktop.height / 2) / desktop.height));
+    }
+    return Centred(screen, std::min(width, screen.width), std::min(height, screen.height));
+}
+
+} // namespace
+
+Placement Place(Extent screen, const Extent* chosen, Scale scale)
+{
+    screen.width = std::max(screen.width, 1);
+    screen.height = std::max(screen.height, 1);
+    if (!chosen) {
+        const int factor = std::min(screen.width / kSmallestDesktop.width, screen.height / kSmallestDesktop.height);
+        if (factor < 1)
+            return Placement{kSmallestDesktop, Fitted(screen, kSmallestDesktop)};
+        const Extent desktop{screen.width / factor, screen.height / factor};
+        return Placement{desktop, Centred(screen, desktop.width * factor, desktop.height * factor)};
+    }
+    const Extent desktop = *chosen;
+    const int factor = std::min(screen.width / desktop.width, screen.height / desktop.height);
+    if (scale == Scale::Fit || factor < 1)
+        return Placement{desktop, Fitted(screen, desktop)};
+    return Placement{desktop, Centred(screen, desktop.width * factor, desktop.height * factor)};
+}
+
+void ToDesktop(const Placement& p, int realX, int realY, int& x, int& y)
+{
+    const auto map = [](int real, int origin, int shown, int size) {
+        const long long offset = std::clamp(real - origin, 0, shown - 1);
+        return int(offset * size / shown);
+    };
+    x = map(realX, p.view.x, p.view.width, p.desktop.width);
+    y = map(realY, p.view.y, p.view.height, p.desktop.height);
+}
+
+} // namespace platform::host

@@ -1,0 +1,46 @@
+// Where the emulated desktop goes on a real screen or window, in real
+// pixels: one pure function, so that every size can be checked by a table.
+#pragma once
+
+#include "platform/host/options.h"
+
+namespace platform::host {
+
+struct Extent {
+    int width = 0;
+    int height = 0;
+    bool operator==(const Extent&) const = default;
+};
+
+// A rectangle of real pixels.
+struct View {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const View&) const = default;
+};
+
+struct Placement {
+    Extent desktop; // the emulated desktop, in its own pixels
+    View view;      // where it is shown; the rest of the screen is black
+    bool operator==(const Placement&) const = default;
+    // Shown smaller than it is: each real pixel averages the area it covers;
+    // otherwise each emulated pixel is a crisp block.
+    bool Shrunk() const { return view.width < desktop.width || view.height < desktop.height; }
+};
+
+// The smallest desktop the saver is drawn for; smaller screens (a preview)
+// show this one scaled down.
+constexpr Extent kSmallestDesktop{640, 480};
+
+// Without a chosen desktop: the screen divided by the largest whole factor
+// that keeps it at least 640 x 480. With one: shown by the largest whole
+// factor that fits (Scale::Integer) or as large as fits at its aspect
+// (Scale::Fit). Centred; never larger than the screen.
+Placement Place(Extent screen, const Extent* chosen, Scale scale);
+
+// The emulated pixel under a real one, clamped to the desktop.
+void ToDesktop(const Placement& p, int realX, int realY, int& x, int& y);
+
+} // namespace platform::host

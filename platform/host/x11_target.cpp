@@ -1,0 +1,90 @@
+#include "platform/host/x11_target.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace platform::host {
+namespace {
+
+// One target a process: the X error handler has no context of its own.
+Window g_window = 0;
+bool g_gone = false;
+XErrorHandler g_previous = nullptr;
+
+// An error about the target means it no longer exists; any other error is
+// the previous handler's (SDL's, then Xlib's, which ends the process).
+int OnError(Display* display, XErrorEvent* error)
+{
+    if (error->resourceid == g_window &&
+        (error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code == BadMatch)) {
+        g_gone = true;
+        return 0;
+    }
+    return g_previous ? g_previous(display, error) : 0;
+}
+
+} // namespace
+
+std::optional<unsigned long> RootTarget(std::string& error)
+{
+    if (const char* named = std::getenv("XSCREENSAVER_WINDOW"); named && *named) {
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long id = std::strtoul(named, &end, 0);
+        if (errno != 0 || *end != '\0' || id == 0) {
+            error = std::string("XSCREENSAVER_WINDOW is not a window id: '") + named + "'";
+            return std::nullopt;
+        }
+        return id;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        error = "cannot open the X display for --root";
+        return std::nullopt;
+    }
+    const unsigned long root = DefaultRootWindow(display);
+    XCloseDisplay(display);
+    return root;
+}
+
+X11Target::X11Target(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    Display* display = info.info.x11.display;
+    g_window = info.info.x11.window;
+    g_gone = false;
+    g_previous = XSetErrorHandler(OnError);
+    // Hear of the window's end, keeping what SDL asked of it.
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, g_window, &attributes))
+        XSelectInput(display, g_window, attributes.your_event_mask | StructureNotifyMask);
+    XSync(display, False);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+X11Target::~X11Target()
+{
+    if (g_previous)
+        XSetErrorHandler(g_previous);
+    g_previous = nullptr;
+    g_window = 0;
+}
+
+void X11Target::See(const SDL_Event& event)
+{
+    if (event.type != SDL_SYSWMEVENT || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+        return;
+    const XEvent& x = event.syswm.msg->msg.x11.event;
+    if (x.type == DestroyNotify && x.xdestroywindow.window == g_window)
+        g_gone = true;
+}
+
+bool X11Target::Gone() const { return g_gone; }
+
+} // namespace platform::host
