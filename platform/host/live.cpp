@@ -70,6 +70,11 @@ LiveHost::~LiveHost()
     target_.reset();
     if (canvas_)
         SDL_FreeSurface(canvas_);
+    // A full-screen window is left to the display server, which takes it
+    // away with the connection when the process ends: SDL would first take
+    // it out of full screen and wait 100 ms for a window manager to agree.
+    if (window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN))
+        return;
     if (window_)
         SDL_DestroyWindow(window_);
     if (sdl_)
