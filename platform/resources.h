@@ -18,3 +18,7 @@ struct Resource {
 void InstallResources(std::span<const Resource> resources);
 
 } // namespace platform
+
+// The program's resource table, which the program itself defines: with
+// WinMain, all that a host needs to load and start it.
+std::span<const platform::Resource> ProgramResources();

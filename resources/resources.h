@@ -7,5 +7,3 @@
 
 constexpr unsigned short RT_QUOTATIONS = 10875;
 constexpr unsigned short RT_HEBREW_FONT = 17342;
-
-std::span<const platform::Resource> ProgramResources();

@@ -164,7 +164,7 @@ std::vector<View> Frame::Update(const Display& display, uint8_t* pixels, int pit
     std::vector<View> changed;
     const RECT desktop{0, 0, placement_.desktop.width, placement_.desktop.height};
     bool redo = display.PaletteGeneration() != generation_;
-    if (redo) {
+    if (redo || all_) {
         generation_ = display.PaletteGeneration();
         palette_ = display.SystemPalette();
         for (size_t i = 0; i < 256; ++i)

@@ -3,7 +3,6 @@
 #include "platform/host/headless.h"
 #include "platform/host/live.h"
 #include "platform/resources.h"
-#include "resources/resources.h"
 
 #include <cstdio>
 #include <string>
