@@ -1,0 +1,232 @@
+#!/usr/bin/env python3
+"""The saver on a real X server (a private Xvfb): standalone on the screen,
+in a window that another program gives it, as XScreenSaver runs it, and the
+About box. Usage: live_test.py DOVRELIN TEST_WINDOW"""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+NEON = (255, 0, 102)  # the credits' English lines
+BINARY, WINDOW_TOOL = sys.argv[1], sys.argv[2]
+failures = []
+
+
+def check(ok, what):
+    print(("ok   " if ok else "FAIL ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+
+
+def wait_for(condition, seconds, step=0.1):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if condition():
+            return True
+        time.sleep(step)
+    return condition()
+
+
+class Xvfb:
+    """An X server of its own on a free display number."""
+
+    def __init__(self, width, height):
+        self.size = (width, height)
+
+    def __enter__(self):
+        read, write = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % self.size, "-nolisten", "tcp"],
+            pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as f:
+            self.display = ":" + f.readline().strip()
+        self.env = dict(os.environ, DISPLAY=self.display)
+        self.env.pop("WAYLAND_DISPLAY", None)
+        return self
+
+    def __exit__(self, *_):
+        self.process.terminate()
+        self.process.wait()
+
+    def run(self, *args):
+        return subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=30)
+
+    def shot(self, window="root"):
+        """The window's pixels: (width, height, RGB bytes)."""
+        png = subprocess.run(["import", "-window", str(window), "png:-"], env=self.env, capture_output=True,
+                             timeout=30).stdout
+        size = subprocess.run(["identify", "-format", "%w %h", "png:-"], input=png, capture_output=True).stdout
+        rgb = subprocess.run(["convert", "png:-", "-depth", "8", "rgb:-"], input=png, capture_output=True).stdout
+        width, height = (int(v) for v in size.split())
+        return width, height, rgb
+
+
+def count(rgb, colour, rows=None, width=None):
+    """How many pixels have this colour (in the rows given, if any)."""
+    data = rgb if rows is None else rgb[rows[0] * width * 3:rows[1] * width * 3]
+    target = bytes(colour)
+    return sum(1 for i in range(0, len(data) - 2, 3) if data[i:i + 3] == target)
+
+
+def dark(rgb, rows, width):
+    data = rgb[rows[0] * width * 3:rows[1] * width * 3]
+    return not any(data)
+
+
+class Saver:
+    """One run of the saver, with folders of its own."""
+
+    def __init__(self, x, args, env=None, beside=None):
+        self.root = tempfile.mkdtemp(prefix="dovrelin-live-")
+        if beside:  # the same folders as another run
+            self.system, self.temp = beside.system, beside.temp
+        else:
+            self.system, self.temp = os.path.join(self.root, "system"), os.path.join(self.root, "temp")
+            os.mkdir(self.system, 0o700)
+            os.mkdir(self.temp, 0o700)
+        environment = dict(x.env, DOVRELIN_SYSTEM_DIR=self.system, TMPDIR=self.temp, **(env or {}))
+        self.err = open(os.path.join(self.root, "err"), "w+")
+        self.process = subprocess.Popen([BINARY] + args, env=environment, stdout=self.err, stderr=self.err)
+
+    def running(self):
+        return self.process.poll() is None
+
+    def ended_within(self, seconds):
+        try:
+            self.process.wait(seconds)
+            return True
+        except subprocess.TimeoutExpired:
+            return False
+
+    def stop(self):
+        if self.running():
+            self.process.kill()
+            self.process.wait()
+
+    def left(self):
+        """Files the run left behind."""
+        return [os.path.join(d, f) for d in (self.system, self.temp) for f in os.listdir(d)]
+
+    def output(self):
+        self.err.seek(0)
+        return self.err.read()
+
+
+def standalone():
+    with Xvfb(1280, 960) as x:
+        x.run("xdotool", "mousemove", "640", "480")
+        saver = Saver(x, ["--speed", "4"])
+        try:
+            check(wait_for(lambda: count(x.shot()[2], NEON) > 1000, 20), "standalone: the credits appear in their colour")
+            geometry = x.run("xdotool", "search", "--name", "^Dovrelin$", "getwindowgeometry").stdout
+            check("Position: 0,0" in geometry and "Geometry: 1280x960" in geometry,
+                  "standalone: the window covers the X screen (%s)" % " ".join(geometry.split()))
+            # Assembled: the scatter band (the lowest eighth) is black again.
+            previous = None
+            for _ in range(60):
+                _, _, rgb = x.shot()
+                if rgb == previous:
+                    break
+                previous = rgb
+                time.sleep(0.3)
+            check(rgb == previous and dark(rgb, (960 - 120, 960), 1280), "standalone: after assembly the bottom band is black")
+            # A second copy on the same display ends at once.
+            second = Saver(x, [], beside=saver)
+            check(second.ended_within(10) and second.process.returncode == 0 and saver.running(),
+                  "standalone: a second copy on the same display ends at once")
+            x.run("xdotool", "key", "space")
+            check(saver.ended_within(2) and saver.process.returncode == 0, "standalone: a key press ends it with exit 0")
+            check(saver.left() == [], "standalone: no file left (%s)" % saver.left())
+        finally:
+            saver.stop()
+
+        x.run("xdotool", "mousemove", "640", "480")
+        saver = Saver(x, ["--speed", "4"])
+        try:
+            check(wait_for(lambda: count(x.shot()[2], NEON) > 0, 20), "mouse: the saver runs")
+            x.run("xdotool", "mousemove", "641", "481")  # the same emulated pixel at x2
+            time.sleep(1)
+            check(saver.running(), "mouse: a move inside one emulated pixel is no move")
+            x.run("xdotool", "mousemove", "700", "700")
+            check(saver.ended_within(2) and saver.process.returncode == 0, "mouse: a move away ends it")
+            check(saver.left() == [], "mouse: no file left")
+        finally:
+            saver.stop()
+
+
+def embedded():
+    with Xvfb(1280, 960) as x:
+        windows = [subprocess.Popen([WINDOW_TOOL] + size, env=x.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                    text=True) for size in (["640", "480", "0", "0"], ["320", "240", "700", "0"])]
+        ids = [int(w.stdout.readline()) for w in windows]
+        first = Saver(x, ["-window-id", hex(ids[0]), "--speed", "4"])
+        second = Saver(x, ["-root", "--speed", "4"], env={"XSCREENSAVER_WINDOW": hex(ids[1])})
+        try:
+            check(wait_for(lambda: count(x.shot(ids[0])[2], NEON) > 500, 20), "-window-id: drawn in that window")
+            check(wait_for(lambda: count(x.shot(ids[1])[2], NEON) > 50, 20) and second.running(),
+                  "--root with XSCREENSAVER_WINDOW: drawn in that window, beside the other copy")
+            _, _, outside = x.shot()
+            check(count(outside, NEON, (500, 960), 1280) == 0, "embedded: nothing drawn outside the two windows")
+            x.run("xdotool", "mousemove", "100", "100", "mousemove", "300", "300", "key", "space")
+            time.sleep(0.5)
+            check(first.running() and second.running(), "embedded: input does not end the saver")
+            first.process.send_signal(signal.SIGTERM)
+            check(first.ended_within(2) and first.process.returncode == 0, "embedded: SIGTERM ends it with exit 0")
+            check(first.left() == [], "embedded: no file left after SIGTERM (%s)" % first.left())
+            windows[1].stdin.write("destroy\n")
+            windows[1].stdin.flush()
+            check(second.ended_within(3) and second.process.returncode == 0,
+                  "embedded: the window's end ends the saver cleanly (%s)" % second.output().strip())
+            check(second.left() == [], "embedded: no file left after the window went (%s)" % second.left())
+        finally:
+            for s in (first, second):
+                s.stop()
+            for w in windows:
+                w.stdin.close()
+                w.wait()
+
+
+def about_box():
+    with Xvfb(800, 600) as x:
+        saver = Saver(x, ["/c"])
+        try:
+            # SDL names its box in UTF-8 only, which xdotool's search does not read.
+            def box():
+                tree = x.run("xwininfo", "-root", "-tree").stdout
+                return next((line.split()[0] for line in tree.splitlines() if '"Dovrelin"' in line), "")
+            check(wait_for(lambda: box() != "", 10), "About box: a box captioned Dovrelin is shown")
+            x.run("xdotool", "windowfocus", "--sync", box())
+            x.run("xdotool", "key", "Return")
+            check(saver.ended_within(5) and saver.process.returncode == 0, "About box: Return closes it, exit 0")
+        finally:
+            saver.stop()
+
+
+def no_display():
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    run = subprocess.run([BINARY], env=env, capture_output=True, text=True, timeout=30)
+    line = run.stderr.strip()
+    check(run.returncode == 2 and "\n" not in line and all(o in line for o in ("--headless", "--snapshot", "--record")),
+          "no display: one line naming --headless, --snapshot and --record, exit 2 (%r)" % line)
+
+
+def main():
+    for tool in ("Xvfb", "xdotool", "xwininfo", "import", "convert", "identify"):
+        if not shutil.which(tool):
+            print("skipped: %s is not installed (scripts/setup installs it)" % tool)
+            return SKIP
+    for test in (no_display, standalone, embedded, about_box):
+        test()
+    if failures:
+        print("%d failed" % len(failures))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
