@@ -58,7 +58,46 @@ std::string Scope(const std::string& kind, const std::string& name)
     return out;
 }
 
+// Starts SDL's video on a real screen: X11 or Wayland, whichever the
+// environment names (SDL's off-screen and console drivers are not a screen).
+bool OpenVideo(const Options& options, std::string& error)
+{
+    if (!options.display.empty())
+        setenv("DISPLAY", options.display.c_str(), 1);
+    // The window surface is presented by the CPU straight to the display
+    // server; SDL's OpenGL path without a GPU costs more and takes 100 MB.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (!chosen || !*chosen) {
+        const char* x11 = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        const std::string drivers = std::string(x11 && *x11 ? "x11," : "") + (wayland && *wayland ? "wayland" : "");
+        if (drivers.empty()) {
+            error = "no display can be reached (neither DISPLAY nor WAYLAND_DISPLAY is set): run with --headless, "
+                    "and --snapshot DIR or --record FILE.gif to see its pictures";
+            return false;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = std::string("no display can be reached (") + SDL_GetError() +
+                "): run with --headless, and --snapshot DIR or --record FILE.gif to see its pictures";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool LiveHost::DisplayReachable(const Options& options)
+{
+    std::string error;
+    if (!OpenVideo(options, error))
+        return false;
+    SDL_Quit();
+    return true;
+}
 
 LiveHost::LiveHost(Options options) : options_(std::move(options)), cost_(options_.speed) {}
 
@@ -198,33 +237,11 @@ bool LiveHost::Open(std::string& error)
 
 bool LiveHost::Start(std::string& error)
 {
-    if (!options_.display.empty())
-        setenv("DISPLAY", options_.display.c_str(), 1);
-    // The window surface is presented by the CPU straight to the X server;
-    // SDL's OpenGL path without a GPU costs more and takes 100 MB.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    signals_ = std::make_unique<CaughtSignals>();
     if (options_.Embedded())
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1"); // the daemon is in charge
-    signals_ = std::make_unique<CaughtSignals>();
-    // A real screen or none: SDL's off-screen and console drivers are not one.
-    const char* chosen = std::getenv("SDL_VIDEODRIVER");
-    if (!chosen || !*chosen) {
-        const char* x11 = std::getenv("DISPLAY");
-        const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        const std::string drivers = std::string(x11 && *x11 ? "x11," : "") + (wayland && *wayland ? "wayland" : "");
-        if (drivers.empty()) {
-            error = "no display can be reached (neither DISPLAY nor WAYLAND_DISPLAY is set): run with --headless, "
-                    "and --snapshot DIR or --record FILE.gif to see its pictures";
-            return false;
-        }
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-    }
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = std::string("no display can be reached (") + SDL_GetError() +
-                "): run with --headless, and --snapshot DIR or --record FILE.gif to see its pictures";
+    if (!OpenVideo(options_, error))
         return false;
-    }
     sdl_ = true;
     if (!Place(error))
         return false;

@@ -25,6 +25,8 @@ int main(int argc, char** argv)
         std::printf("Dovrelin %s\nmodule %s: %s\n", DOVRELIN_VERSION, DOVRELIN_MODULE_NAME, DOVRELIN_MODULE_DESCRIPTION);
         return 0;
     }
+    if (options->probeDisplay)
+        return platform::host::LiveHost::DisplayReachable(*options) ? 0 : 2;
     platform::InstallResources(ProgramResources());
     int result;
     // Pictures on disk come from the virtual clock.

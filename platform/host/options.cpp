@@ -136,6 +136,8 @@ const std::vector<Option>& Table()
              return !v.empty();
          },
          true},
+        {"--probe-display", nullptr, "only tell, by the exit code, whether a display can be reached (0) or not (2)",
+         Flag(&Options::probeDisplay)},
         {"--help", nullptr, "show these lines", Flag(&Options::help)},
         {"--version", nullptr, "show the program's version and module description", Flag(&Options::version)},
         {"--mono", nullptr, nullptr, Ignore, true},

@@ -29,6 +29,7 @@ struct Options {
     double speed = 1.0;         // display speed: 2 is twice as fast, 0 costs nothing
     bool help = false;
     bool version = false;
+    bool probeDisplay = false;
     std::string commandLine;    // what the saver gets
 
     // Whether XScreenSaver (or a program like it) owns the window drawn into.
