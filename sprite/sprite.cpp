@@ -1,5 +1,5 @@
-#include "sprite/present.h"
 #include "sprite/sprite.h"
+#include "sprite/present.h"
 
 namespace {
 
@@ -15,8 +15,7 @@ void ImageSize(HBITMAP hbm, short& w, short& h)
 } // namespace
 
 CSprite::CSprite(HPALETTE hpalNew, HBITMAP hbmNew)
-    : xOld(0), yOld(0), x(0), y(0), crTransparent(RGB(0, 0, 0)), hpal(hpalNew), hbmImage(hbmNew),
-      hbmBackground(nullptr)
+    : xOld(0), yOld(0), x(0), y(0), crTransparent(RGB(0, 0, 0)), hpal(hpalNew), hbmImage(hbmNew), hbmBackground(nullptr)
 {
 }
 
@@ -103,11 +102,11 @@ void CSprite::Show(HDC hdc, short xNew, short yNew)
     HBITMAP hbmOldWork = (HBITMAP)SelectObject(hdcWork, hbmWork);
     HBITMAP hbmOldMask = (HBITMAP)SelectObject(hdcMask, hbmMask);
 
-    BitBlt(hdcMask, 0, 0, w, h, hdcImage, 0, 0, SRCCOPY); // the mask
-    BitBlt(hdcWork, 0, 0, w, h, hdc, x, y, SRCCOPY);      // what lies under the sprite
-    BitBlt(hdcWork, 0, 0, w, h, hdcMask, 0, 0, SRCAND);   // clear the image's pixels
+    BitBlt(hdcMask, 0, 0, w, h, hdcImage, 0, 0, SRCCOPY);  // the mask
+    BitBlt(hdcWork, 0, 0, w, h, hdc, x, y, SRCCOPY);       // what lies under the sprite
+    BitBlt(hdcWork, 0, 0, w, h, hdcMask, 0, 0, SRCAND);    // clear the image's pixels
     BitBlt(hdcWork, 0, 0, w, h, hdcImage, 0, 0, SRCPAINT); // paint them in
-    BitBlt(hdc, x, y, w, h, hdcWork, 0, 0, SRCCOPY);      // one write to the screen
+    BitBlt(hdc, x, y, w, h, hdcWork, 0, 0, SRCCOPY);       // one write to the screen
 
     SelectObject(hdcImage, hbmOldImage);
     SelectObject(hdcWork, hbmOldWork);
@@ -167,15 +166,15 @@ void CSprite::MoveTo(HDC hdc, short xNew, short yNew)
     HBITMAP hbmOldMask = (HBITMAP)SelectObject(hdcMask, hbmMask);
     HBITMAP hbmOldWork = (HBITMAP)SelectObject(hdcWork, hbmWork);
 
-    BitBlt(hdcMask, 0, 0, w, h, hdcImage, 0, 0, SRCCOPY);                      // the mask
-    BitBlt(hdcNewBack, 0, 0, w, h, hdc, x, y, SRCCOPY);                        // screen at the new place
-    BitBlt(hdcNewBack, dx, dy, w, h, hdcOldBack, 0, 0, SRCCOPY);               // minus our old picture
-    BitBlt(hdcOldBack, short(-dx), short(-dy), w, h, hdcMask, 0, 0, SRCAND);   // old place: clear where we
+    BitBlt(hdcMask, 0, 0, w, h, hdcImage, 0, 0, SRCCOPY);                       // the mask
+    BitBlt(hdcNewBack, 0, 0, w, h, hdc, x, y, SRCCOPY);                         // screen at the new place
+    BitBlt(hdcNewBack, dx, dy, w, h, hdcOldBack, 0, 0, SRCCOPY);                // minus our old picture
+    BitBlt(hdcOldBack, short(-dx), short(-dy), w, h, hdcMask, 0, 0, SRCAND);    // old place: clear where we
     BitBlt(hdcOldBack, short(-dx), short(-dy), w, h, hdcImage, 0, 0, SRCPAINT); // now stand, and paint us
     BitBlt(hdcWork, 0, 0, w, h, hdcNewBack, 0, 0, SRCCOPY);
     BitBlt(hdcWork, 0, 0, w, h, hdcMask, 0, 0, SRCAND);
     BitBlt(hdcWork, 0, 0, w, h, hdcImage, 0, 0, SRCPAINT);
-    BitBlt(hdc, x, y, w, h, hdcWork, 0, 0, SRCCOPY);                          // new place
+    BitBlt(hdc, x, y, w, h, hdcWork, 0, 0, SRCCOPY);                            // new place
     BitBlt(hdc, short(x + dx), short(y + dy), w, h, hdcOldBack, 0, 0, SRCCOPY); // old place
 
     xOld = x;

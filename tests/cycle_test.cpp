@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <optional>
-#include <map>
 #include <sstream>
 #include <tuple>
 
@@ -179,9 +179,9 @@ struct LayoutCase {
 };
 
 // Four English and four Hebrew lines, the English first line wide.
-const std::vector<std::string> kTall = Record(
-    "4 255 255 0", {"Consider three things, and you will not", "fall", "into the hands", "of sin."}, "4 153 153 102",
-    {"`a` gcd", "hdu zg", "ijkl mno", "pqrs tuvwx yz"}, "Avot 3:1");
+const std::vector<std::string> kTall =
+    Record("4 255 255 0", {"Consider three things, and you will not", "fall", "into the hands", "of sin."},
+           "4 153 153 102", {"`a` gcd", "hdu zg", "ijkl mno", "pqrs tuvwx yz"}, "Avot 3:1");
 
 // A Hebrew line wider than the record's other lines.
 const std::vector<std::string> kHebrewWide =

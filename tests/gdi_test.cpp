@@ -22,19 +22,28 @@ struct BlitCase {
 
 // One pixel through BitBlt, for every pairing of formats and operations.
 const BlitCase kBlitCases[] = {
-    {"colour copy", Format::Colour, Format::Colour, SRCCOPY, 0x5A, 0x33, RGB(255, 255, 255), RGB(255, 255, 255), 0, 0x5A},
+    {"colour copy", Format::Colour, Format::Colour, SRCCOPY, 0x5A, 0x33, RGB(255, 255, 255), RGB(255, 255, 255), 0,
+     0x5A},
     {"colour and", Format::Colour, Format::Colour, SRCAND, 0x5A, 0x33, RGB(255, 255, 255), RGB(255, 255, 255), 0, 0x12},
-    {"colour or", Format::Colour, Format::Colour, SRCPAINT, 0x5A, 0x33, RGB(255, 255, 255), RGB(255, 255, 255), 0, 0x7B},
-    {"colour to mono, background pixel", Format::Colour, Format::Mono, SRCCOPY, 0, 0, RGB(0, 0, 0), RGB(255, 255, 255), 0, 1},
-    {"colour to mono, other pixel", Format::Colour, Format::Mono, SRCCOPY, 0x5A, 1, RGB(0, 0, 0), RGB(255, 255, 255), 0, 0},
-    {"colour to mono, white background", Format::Colour, Format::Mono, SRCCOPY, 255, 0, RGB(255, 255, 255), RGB(255, 255, 255), 0, 1},
+    {"colour or", Format::Colour, Format::Colour, SRCPAINT, 0x5A, 0x33, RGB(255, 255, 255), RGB(255, 255, 255), 0,
+     0x7B},
+    {"colour to mono, background pixel", Format::Colour, Format::Mono, SRCCOPY, 0, 0, RGB(0, 0, 0), RGB(255, 255, 255),
+     0, 1},
+    {"colour to mono, other pixel", Format::Colour, Format::Mono, SRCCOPY, 0x5A, 1, RGB(0, 0, 0), RGB(255, 255, 255), 0,
+     0},
+    {"colour to mono, white background", Format::Colour, Format::Mono, SRCCOPY, 255, 0, RGB(255, 255, 255),
+     RGB(255, 255, 255), 0, 1},
     {"colour to mono and", Format::Colour, Format::Mono, SRCAND, 0x5A, 1, RGB(0, 0, 0), RGB(255, 255, 255), 0, 0},
     {"colour to mono or", Format::Colour, Format::Mono, SRCPAINT, 0, 0, RGB(0, 0, 0), RGB(255, 255, 255), 0, 1},
-    {"mono 1 to colour is background", Format::Mono, Format::Colour, SRCCOPY, 1, 0x33, 0, RGB(255, 255, 255), RGB(0, 0, 0), 255},
-    {"mono 0 to colour is text", Format::Mono, Format::Colour, SRCCOPY, 0, 0x33, 0, RGB(255, 255, 255), RGB(0, 0, 0), 0},
-    {"mono 1 and keeps colour", Format::Mono, Format::Colour, SRCAND, 1, 0x33, 0, RGB(255, 255, 255), RGB(0, 0, 0), 0x33},
+    {"mono 1 to colour is background", Format::Mono, Format::Colour, SRCCOPY, 1, 0x33, 0, RGB(255, 255, 255),
+     RGB(0, 0, 0), 255},
+    {"mono 0 to colour is text", Format::Mono, Format::Colour, SRCCOPY, 0, 0x33, 0, RGB(255, 255, 255), RGB(0, 0, 0),
+     0},
+    {"mono 1 and keeps colour", Format::Mono, Format::Colour, SRCAND, 1, 0x33, 0, RGB(255, 255, 255), RGB(0, 0, 0),
+     0x33},
     {"mono 0 and clears colour", Format::Mono, Format::Colour, SRCAND, 0, 0x33, 0, RGB(255, 255, 255), RGB(0, 0, 0), 0},
-    {"mono 1 or with red text", Format::Mono, Format::Colour, SRCPAINT, 0, 0x10, 0, RGB(255, 255, 255), RGB(255, 0, 0), 0x10 | 249},
+    {"mono 1 or with red text", Format::Mono, Format::Colour, SRCPAINT, 0, 0x10, 0, RGB(255, 255, 255), RGB(255, 0, 0),
+     0x10 | 249},
     {"mono copy", Format::Mono, Format::Mono, SRCCOPY, 1, 0, 0, RGB(255, 255, 255), 0, 1},
     {"mono and", Format::Mono, Format::Mono, SRCAND, 0, 1, 0, RGB(255, 255, 255), 0, 0},
     {"mono or", Format::Mono, Format::Mono, SRCPAINT, 1, 0, 0, RGB(255, 255, 255), 0, 1},
@@ -77,14 +86,13 @@ TEST_P(BlitTest, OnePixel)
     EXPECT_EQ(platform::LiveGdiObjects(), 1u) << "only the screen DC";
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, BlitTest, ::testing::ValuesIn(kBlitCases),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (char& ch : n)
-                                 if (!isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Rules, BlitTest, ::testing::ValuesIn(kBlitCases), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return n;
+});
 
 // Black image pixels leave the destination as it was; every other pixel
 // replaces it exactly, by a mask made from the image.

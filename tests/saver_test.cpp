@@ -54,9 +54,15 @@ TEST(SaverProgram, BadHostOptionsSayWhyInOneLine)
 {
     Sandbox box;
     const std::string notAFolder = (box.temp / "file").string();
-    { std::ofstream(notAFolder) << "x"; }
-    for (std::vector<std::string> args : {std::vector<std::string>{"--size", "10x10"}, {"--cycles"}, {"--speed", "fast"},
-                                          {"--record", "out.png"}, {"--frobnicate"}, {"--snapshot", notAFolder},
+    {
+        std::ofstream(notAFolder) << "x";
+    }
+    for (std::vector<std::string> args : {std::vector<std::string>{"--size", "10x10"},
+                                          {"--cycles"},
+                                          {"--speed", "fast"},
+                                          {"--record", "out.png"},
+                                          {"--frobnicate"},
+                                          {"--snapshot", notAFolder},
                                           {"--record", (box.root / "no" / "such.gif").string()}}) {
         SCOPED_TRACE(args[0]);
         const Outcome o = RunProgram(args, box);
@@ -163,7 +169,8 @@ TEST(SaverProgram, SnapshotsOfTwoCycles)
         EXPECT_TRUE(next.colours.count({255, 255, 0})) << "the second record's English colour";
         EXPECT_TRUE(next.colours.count({153, 153, 102})) << "its Hebrew colour";
         EXPECT_FALSE(next.colours.count({255, 0, 102})) << "nothing of the credits is left";
-        first[run] = ReadBytes(box.root / "shots" / "cycle-0001.png") + ReadBytes(box.root / "shots" / "cycle-0002.png");
+        first[run] =
+            ReadBytes(box.root / "shots" / "cycle-0001.png") + ReadBytes(box.root / "shots" / "cycle-0002.png");
     }
     EXPECT_EQ(first[0], first[1]) << "two runs draw the same";
 }
@@ -283,7 +290,8 @@ TEST(SaverInProcess, KeysAndMouse)
         {"press at the start position", false,
          [](HWND, POINT p) { platform::input::MouseButton(Button::Right, true, p.x, p.y); }, false},
         {"move away", false, [](HWND, POINT p) { platform::input::MouseMove(p.x + 3, p.y); }, true},
-        {"press away", false, [](HWND w, POINT p) { PostMessage(w, WM_MBUTTONDOWN, 0, MAKELPARAM(WORD(p.x), WORD(p.y + 1))); }, true},
+        {"press away", false,
+         [](HWND w, POINT p) { PostMessage(w, WM_MBUTTONDOWN, 0, MAKELPARAM(WORD(p.x), WORD(p.y + 1))); }, true},
         {"double-click away", false,
          [](HWND w, POINT p) { PostMessage(w, WM_LBUTTONDBLCLK, 0, MAKELPARAM(WORD(p.x + 9), WORD(p.y))); }, false},
         {"key before the flush", true, [](HWND, POINT) { platform::input::Key('A', true, false); }, false},
@@ -303,7 +311,11 @@ TEST(SaverInProcess, KeysAndMouse)
                 given = true;
             };
             const int result = RunInProcess(
-                box, options, [&] { if (!given) give(); },
+                box, options,
+                [&] {
+                    if (!given)
+                        give();
+                },
                 c.beforeFlush ? std::function<void(platform::host::HeadlessHost&)>([&](auto&) { give(); }) : nullptr);
             EXPECT_EQ(result, 0);
             EXPECT_EQ(platform::TimerMessagesDelivered(), c.closes ? 1u : 3u);

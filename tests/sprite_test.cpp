@@ -148,7 +148,8 @@ TEST_F(SpriteOnScreen, MoveToByOnePixelRight)
     const std::vector<uint8_t> saved = ReadPixels(sprite->Background());
     for (int j = 0; j < kH; ++j)
         for (int i = 0; i < kW; ++i) {
-            const uint8_t expected = i < kW - 1 ? oldSaved[size_t(j * kW + i + 1)] : before[size_t((4 + j) * kScreenW + 5 + i)];
+            const uint8_t expected =
+                i < kW - 1 ? oldSaved[size_t(j * kW + i + 1)] : before[size_t((4 + j) * kScreenW + 5 + i)];
             EXPECT_EQ(saved[size_t(j * kW + i)], expected) << i << "," << j;
         }
     // No trace of the old picture: the screen is the background with the sprite at (5, 4).
@@ -208,16 +209,14 @@ TEST_P(Glide, Moves)
     EXPECT_EQ(sprite->Position(), std::make_pair(c.x1, c.y1));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sprite, Glide,
-    ::testing::Values(
-        // (0, 0) to (13, -7), eight rows lower so that every move is on screen.
-        GlideCase{0, 8, 13, 1, 5, {{2, 7}, {4, 6}, {6, 5}, {8, 4}, {10, 3}, {13, 1}}},
-        GlideCase{0, 0, 10, 5, 5, {{2, 1}, {4, 2}, {6, 3}, {8, 4}, {10, 5}}},
-        GlideCase{6, 4, 6, 4, 5, {{6, 4}, {6, 4}, {6, 4}, {6, 4}, {6, 4}}},
-        GlideCase{6, 4, 9, 2, 5, {{6, 4}, {6, 4}, {6, 4}, {6, 4}, {6, 4}, {9, 2}}},
-        GlideCase{1, 1, 8, 3, 0, {{8, 3}}},
-        GlideCase{1, 1, 8, 3, -2, {{8, 3}}}));
+INSTANTIATE_TEST_SUITE_P(Sprite, Glide,
+                         ::testing::Values(
+                             // (0, 0) to (13, -7), eight rows lower so that every move is on screen.
+                             GlideCase{0, 8, 13, 1, 5, {{2, 7}, {4, 6}, {6, 5}, {8, 4}, {10, 3}, {13, 1}}},
+                             GlideCase{0, 0, 10, 5, 5, {{2, 1}, {4, 2}, {6, 3}, {8, 4}, {10, 5}}},
+                             GlideCase{6, 4, 6, 4, 5, {{6, 4}, {6, 4}, {6, 4}, {6, 4}, {6, 4}}},
+                             GlideCase{6, 4, 9, 2, 5, {{6, 4}, {6, 4}, {6, 4}, {6, 4}, {6, 4}, {9, 2}}},
+                             GlideCase{1, 1, 8, 3, 0, {{8, 3}}}, GlideCase{1, 1, 8, 3, -2, {{8, 3}}}));
 
 TEST_F(SpriteOnScreen, DeletingAShownSpriteLeavesItsPicture)
 {

@@ -327,7 +327,8 @@ TEST_F(CharSprites, HebrewByteSelectsSymbolGlyph)
     for (unsigned r = 0; r < g->bitmap.rows; ++r)
         for (unsigned c = 0; c < g->bitmap.width; ++c) {
             const int x = g->bitmap_left + int(c), y = tm.tmAscent - g->bitmap_top + int(r);
-            if (x >= 0 && x < w && y >= 0 && y < tm.tmHeight && (g->bitmap.buffer[r * g->bitmap.pitch + c / 8] >> (7 - c % 8)) & 1)
+            if (x >= 0 && x < w && y >= 0 && y < tm.tmHeight &&
+                (g->bitmap.buffer[r * g->bitmap.pitch + c / 8] >> (7 - c % 8)) & 1)
                 expected[size_t(y * w + x)] = 255;
         }
     EXPECT_EQ(pixels, expected);

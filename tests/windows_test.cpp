@@ -172,7 +172,9 @@ TEST(Kernel, FilesAreMadeSafely)
 
     // A link planted where a file is made is taken away, never followed.
     const auto victim = box.root / "victim";
-    { std::ofstream(victim) << "keep"; }
+    {
+        std::ofstream(victim) << "keep";
+    }
     const auto planted = box.temp / "planted";
     std::filesystem::create_symlink(victim, planted);
     const HFILE h = _lcreat(planted.c_str(), 0);
@@ -218,8 +220,8 @@ TEST(Kernel, SystemFolderIsPrivate)
 TEST(SaverProgram, SystemFolderTooLongIsSaidAndNothingInstalled)
 {
     Sandbox box;
-    Program p({"--cycles", "1"}, {"DOVRELIN_SYSTEM_DIR=" + (box.root / std::string(140, 'd')).string(),
-                                  "TMPDIR=" + box.temp.string()});
+    Program p({"--cycles", "1"},
+              {"DOVRELIN_SYSTEM_DIR=" + (box.root / std::string(140, 'd')).string(), "TMPDIR=" + box.temp.string()});
     const Outcome o = p.Wait();
     EXPECT_EQ(o.exitCode, 0);
     EXPECT_EQ(o.err, "Dovrelin: Dovrelin's private folder has too long a path.\n");

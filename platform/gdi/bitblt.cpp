@@ -167,12 +167,28 @@ BOOL BitBlt(HDC hdcDst, int x, int y, int cx, int cy, HDC hdcSrc, int xSrc, int 
 
     // The source rectangle is cut to the source surface and the destination
     // moves with it; then both are cut to the destination surface.
-    if (xSrc < 0) { x -= xSrc; cx += xSrc; xSrc = 0; }
-    if (ySrc < 0) { y -= ySrc; cy += ySrc; ySrc = 0; }
+    if (xSrc < 0) {
+        x -= xSrc;
+        cx += xSrc;
+        xSrc = 0;
+    }
+    if (ySrc < 0) {
+        y -= ySrc;
+        cy += ySrc;
+        ySrc = 0;
+    }
     cx = std::min(cx, s.width - xSrc);
     cy = std::min(cy, s.height - ySrc);
-    if (x < 0) { xSrc -= x; cx += x; x = 0; }
-    if (y < 0) { ySrc -= y; cy += y; y = 0; }
+    if (x < 0) {
+        xSrc -= x;
+        cx += x;
+        x = 0;
+    }
+    if (y < 0) {
+        ySrc -= y;
+        cy += y;
+        y = 0;
+    }
     cx = std::min(cx, d.width - x);
     cy = std::min(cy, d.height - y);
     if (cx <= 0 || cy <= 0)

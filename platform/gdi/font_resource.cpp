@@ -69,38 +69,38 @@ std::vector<uint8_t> FontResource(const FaceInfo& info, const std::string& ttf)
 {
     Writer w;
     const int ascent = info.winAscent, cell = info.winAscent + info.winDescent;
-    w.Word(0x0200);         // dfVersion
-    w.Dword(0);             // dfSize, patched below
-    w.Text("", 60);         // dfCopyright
-    w.Word(0x0003);         // dfType: a vector font realised by a TrueType file
-    w.Word(10);             // dfPoints
-    w.Word(96);             // dfVertRes
-    w.Word(96);             // dfHorizRes
+    w.Word(0x0200); // dfVersion
+    w.Dword(0);     // dfSize, patched below
+    w.Text("", 60); // dfCopyright
+    w.Word(0x0003); // dfType: a vector font realised by a TrueType file
+    w.Word(10);     // dfPoints
+    w.Word(96);     // dfVertRes
+    w.Word(96);     // dfHorizRes
     w.Word(unsigned(ascent * 10 * 96 / 72 / std::max(1, info.unitsPerEm))); // dfAscent at 10 points
-    w.Word(0);              // dfInternalLeading
-    w.Word(0);              // dfExternalLeading
-    w.Byte(info.italic);    // dfItalic
-    w.Byte(0);              // dfUnderline
-    w.Byte(0);              // dfStrikeOut
+    w.Word(0);                                                              // dfInternalLeading
+    w.Word(0);                                                              // dfExternalLeading
+    w.Byte(info.italic);                                                    // dfItalic
+    w.Byte(0);                                                              // dfUnderline
+    w.Byte(0);                                                              // dfStrikeOut
     w.Word(unsigned(info.weight));
     w.Byte(info.symbol ? SYMBOL_CHARSET : ANSI_CHARSET);
-    w.Word(0);              // dfPixWidth
+    w.Word(0);                                                            // dfPixWidth
     w.Word(unsigned(cell * 10 * 96 / 72 / std::max(1, info.unitsPerEm))); // dfPixHeight
     w.Byte(info.pitchFamily | (info.fixedPitch ? 0 : 1));
     w.Word(unsigned(info.avgCharWidth));
     w.Word(unsigned(info.maxAdvance));
-    w.Byte(0x20);           // dfFirstChar
-    w.Byte(0xFF);           // dfLastChar
-    w.Byte(0x1F);           // dfDefaultChar
-    w.Byte(0x00);           // dfBreakChar, relative to dfFirstChar
-    w.Word(0);              // dfWidthBytes
+    w.Byte(0x20); // dfFirstChar
+    w.Byte(0xFF); // dfLastChar
+    w.Byte(0x1F); // dfDefaultChar
+    w.Byte(0x00); // dfBreakChar, relative to dfFirstChar
+    w.Word(0);    // dfWidthBytes
     const size_t device = w.bytes.size();
-    w.Dword(0);             // dfDevice
+    w.Dword(0); // dfDevice
     const size_t face = w.bytes.size();
-    w.Dword(0);             // dfFace
-    w.Dword(0);             // dfBitsPointer
-    w.Dword(0);             // dfBitsOffset
-    w.Byte(0);              // dfReserved
+    w.Dword(0); // dfFace
+    w.Dword(0); // dfBitsPointer
+    w.Dword(0); // dfBitsOffset
+    w.Byte(0);  // dfReserved
     w.PatchDword(device, uint32_t(w.bytes.size()));
     w.Sz("");
     w.PatchDword(face, uint32_t(w.bytes.size()));
@@ -121,39 +121,39 @@ std::vector<uint8_t> FontResourceFile(const FaceInfo& info, const std::string& t
     // The NE header, with its tables after it.
     const size_t ne = w.bytes.size();
     w.Text("NE", 2);
-    w.Byte(5);               // linker version
+    w.Byte(5); // linker version
     w.Byte(10);
     const size_t entryTable = w.bytes.size();
-    w.Word(0);               // entry table offset, patched
-    w.Word(1);               // entry table length
-    w.Dword(0);              // CRC
-    w.Word(0x8000);          // a library module
-    w.Word(0);               // automatic data segment
-    w.Word(0);               // heap
-    w.Word(0);               // stack
-    w.Dword(0);              // CS:IP
-    w.Dword(0);              // SS:SP
-    w.Word(0);               // segments
-    w.Word(0);               // module references
+    w.Word(0);      // entry table offset, patched
+    w.Word(1);      // entry table length
+    w.Dword(0);     // CRC
+    w.Word(0x8000); // a library module
+    w.Word(0);      // automatic data segment
+    w.Word(0);      // heap
+    w.Word(0);      // stack
+    w.Dword(0);     // CS:IP
+    w.Dword(0);     // SS:SP
+    w.Word(0);      // segments
+    w.Word(0);      // module references
     const size_t nonresidentLength = w.bytes.size();
     w.Word(0);
     const size_t tables = w.bytes.size();
-    w.Word(0);               // segment table
-    w.Word(0);               // resource table
-    w.Word(0);               // resident names
-    w.Word(0);               // module references
-    w.Word(0);               // imported names
+    w.Word(0); // segment table
+    w.Word(0); // resource table
+    w.Word(0); // resident names
+    w.Word(0); // module references
+    w.Word(0); // imported names
     const size_t nonresident = w.bytes.size();
-    w.Dword(0);              // non-resident names, from the file's start
-    w.Word(0);               // movable entries
-    w.Word(4);               // alignment shift: resources start at multiples of 16
-    w.Word(0);               // resource segments
-    w.Byte(2);               // for Windows
+    w.Dword(0); // non-resident names, from the file's start
+    w.Word(0);  // movable entries
+    w.Word(4);  // alignment shift: resources start at multiples of 16
+    w.Word(0);  // resource segments
+    w.Byte(2);  // for Windows
     w.Byte(0);
     w.Word(0);
     w.Word(0);
     w.Word(0);
-    w.Word(0x030A);          // Windows 3.10
+    w.Word(0x030A);                                     // Windows 3.10
     w.PatchWord(tables, unsigned(w.bytes.size() - ne)); // no segments
     // Resource table: the font directory and the font.
     w.PatchWord(tables + 2, unsigned(w.bytes.size() - ne));
@@ -164,9 +164,9 @@ std::vector<uint8_t> FontResourceFile(const FaceInfo& info, const std::string& t
         w.Word(1);
         w.Dword(0);
         offsets.push_back(w.bytes.size());
-        w.Word(0);           // offset, in 16-byte units, patched
-        w.Word(0);           // length, in 16-byte units, patched
-        w.Word(0x0030);      // movable, shareable
+        w.Word(0);                                          // offset, in 16-byte units, patched
+        w.Word(0);                                          // length, in 16-byte units, patched
+        w.Word(0x0030);                                     // movable, shareable
         w.Word(type == RT_FONT ? 0x8001 : 0x8000 | 0x0FFF); // id 1; the directory's name
         w.Dword(0);
     }
@@ -213,7 +213,10 @@ std::vector<uint8_t> FontResourceFile(const FaceInfo& info, const std::string& t
 }
 
 unsigned ReadWord(const std::vector<uint8_t>& b, size_t at) { return at + 1 < b.size() ? b[at] | (b[at + 1] << 8) : 0; }
-uint32_t ReadDword(const std::vector<uint8_t>& b, size_t at) { return ReadWord(b, at) | (uint32_t(ReadWord(b, at + 2)) << 16); }
+uint32_t ReadDword(const std::vector<uint8_t>& b, size_t at)
+{
+    return ReadWord(b, at) | (uint32_t(ReadWord(b, at + 2)) << 16);
+}
 
 // The TrueType file that a font resource file names; empty when the file is
 // not one.

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <map>
-#include <tuple>
 #include <cstring>
+#include <map>
 #include <strings.h>
+#include <tuple>
 
 namespace platform::gdi {
 namespace {

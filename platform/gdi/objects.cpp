@@ -76,8 +76,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj)
         dc->font = ToHandle<HFONT>(h);
         return previous;
     }
-    default:
-        return nullptr; // palettes go through SelectPalette
+    default: return nullptr; // palettes go through SelectPalette
     }
 }
 
@@ -125,8 +124,7 @@ BOOL DeleteObject(HGDIOBJ obj)
         s.brushes.Release(h);
         return TRUE;
     }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -169,8 +167,7 @@ int GetObject(HGDIOBJ obj, int size, void* out)
             std::memcpy(out, &font->logFont, size_t(n));
         return n;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

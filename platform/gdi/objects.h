@@ -161,7 +161,7 @@ struct Objects {
     Table<Font> fonts{Kind::Font};
     Table<Brush> brushes{Kind::Brush};
 
-    HBITMAP stockBitmap = nullptr;  // the 1 x 1 monochrome bitmap of a new memory DC
+    HBITMAP stockBitmap = nullptr;   // the 1 x 1 monochrome bitmap of a new memory DC
     HPALETTE stockPalette = nullptr; // the default palette: the static colours
     HFONT stockFont = nullptr;
     HBRUSH stockBlackBrush = nullptr;

@@ -6,8 +6,8 @@
 namespace platform::gdi {
 
 struct Surface {
-    uint8_t* bits = nullptr; // a bitmap's pixels
-    int stride = 0;          // bytes from one of its rows to the next
+    uint8_t* bits = nullptr;        // a bitmap's pixels
+    int stride = 0;                 // bytes from one of its rows to the next
     uint8_t* const* rows = nullptr; // the display's row table, for a screen DC
     int left = 0;                   // and where the DC's area begins
     int top = 0;

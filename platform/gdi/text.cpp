@@ -46,8 +46,8 @@ BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int count)
         pen += g.advance;
     }
     if (s.screen && pen > x && bottom > top) {
-        const RECT written{dc->area.left + std::max(x, 0), dc->area.top + top,
-                           dc->area.left + std::min(pen, s.width), dc->area.top + bottom};
+        const RECT written{dc->area.left + std::max(x, 0), dc->area.top + top, dc->area.left + std::min(pen, s.width),
+                           dc->area.top + bottom};
         platform::ActiveDisplay()->NotifyWrite(written);
     }
     return TRUE;

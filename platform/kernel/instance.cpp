@@ -34,7 +34,8 @@ bool ClaimSingleInstance()
     fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return true; // no lock to be had: let this copy run
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(n))) != 0) {
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(n))) !=
+        0) {
         close(fd);
         fd = -1;
         return false;

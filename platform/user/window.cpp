@@ -202,9 +202,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM, LPARAM)
     if (!w)
         return 0;
     switch (message) {
-    case WM_CLOSE:
-        DestroyWindow(hwnd);
-        return 0;
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_ERASEBKGND: {
         if (!w->background)
             return 0;
@@ -220,8 +218,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM, LPARAM)
         EndPaint(hwnd, &ps);
         return 0;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
