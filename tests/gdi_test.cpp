@@ -1,4 +1,5 @@
 #include "platform/testing.h"
+#include "tests/names.h"
 #include "tests/screen.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,8 @@ const BlitCase kBlitCases[] = {
     {"mono or", Format::Mono, Format::Mono, SRCPAINT, 1, 0, 0, RGB(255, 255, 255), 0, 1},
 };
 
+void PrintTo(const BlitCase& c, std::ostream* os) { *os << c.name; }
+
 class BlitTest : public ::testing::TestWithParam<BlitCase> {};
 
 HBITMAP MakeBitmap(HDC screen, Format f, uint8_t pixel)
@@ -86,13 +89,7 @@ TEST_P(BlitTest, OnePixel)
     EXPECT_EQ(platform::LiveGdiObjects(), 1u) << "only the screen DC";
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, BlitTest, ::testing::ValuesIn(kBlitCases), [](const auto& info) {
-    std::string n = info.param.name;
-    for (char& ch : n)
-        if (!isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Rules, BlitTest, ::testing::ValuesIn(kBlitCases), NameOfCase());
 
 // Black image pixels leave the destination as it was; every other pixel
 // replaces it exactly, by a mask made from the image.
@@ -113,7 +110,7 @@ TEST(Gdi, MaskPrinciple)
     BitBlt(screen.hdc, 0, 0, 8, 1, hdcMask, 0, 0, SRCAND);
     BitBlt(screen.hdc, 0, 0, 8, 1, hdcImage, 0, 0, SRCPAINT);
     for (int x = 0; x < 8; ++x)
-        EXPECT_EQ(screen.At(x, 0), image[x] == 0 ? before[x] : image[x]) << "x = " << x;
+        EXPECT_EQ(screen.At(x, 0), image[size_t(x)] == 0 ? before[size_t(x)] : image[size_t(x)]) << "x = " << x;
     SelectObject(hdcImage, oldImage);
     SelectObject(hdcMask, oldMask);
     DeleteObject(hbmMask);

@@ -358,8 +358,8 @@ std::vector<RecordText> ParseShipped()
 
 bool AllGlyphs(HFONT font, const std::string& text)
 {
-    for (unsigned char ch : text)
-        if (platform::GlyphIndex(font, ch) == 0)
+    for (const char ch : text)
+        if (platform::GlyphIndex(font, uint8_t(ch)) == 0)
             return false;
     return true;
 }
@@ -398,8 +398,10 @@ TEST_F(Built, ShippedFile)
         for (const std::string& line : r.hebrew) {
             EXPECT_TRUE(AllGlyphs(hebrew, line)) << line;
             // Hebrew letters, blanks and punctuation only.
-            for (unsigned char ch : line)
+            for (const char c : line) {
+                const uint8_t ch = uint8_t(c);
                 EXPECT_TRUE((ch >= 0x60 && ch <= 0x7A) || std::strchr(" .,:;'\"-?!()", ch)) << int(ch);
+            }
         }
         EXPECT_TRUE(AllGlyphs(source, r.source)) << r.source;
         for (HFONT f : {english, hebrew, source})

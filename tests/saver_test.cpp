@@ -330,7 +330,7 @@ TEST(SaverInProcess, TimingOfTheCycles)
     // At speed 1 on 640 x 480: a whole scroll-off takes about 2 s, and the
     // 101 characters of Proverbs 6:6 (record 14) assemble in 4 to 8 s.
     const platform::host::CostModel model(1);
-    EXPECT_NEAR(480 * model.CostUs(RECT{0, 0, 640, 480}) / 1e6, 2.0, 0.05);
+    EXPECT_NEAR(double(480 * model.CostUs(RECT{0, 0, 640, 480})) / 1e6, 2.0, 0.05);
     Sandbox box;
     InChild([&] {
         platform::host::Options options;
@@ -339,8 +339,8 @@ TEST(SaverInProcess, TimingOfTheCycles)
         RunInProcess(box, options, [&] { ends.push_back(GetTickCount()); });
         EXPECT_EQ(ends.size(), 14u);
         if (ends.size() == 14) {
-            const double cycle = (ends[13] - ends[12] - 4000) / 1000.0;
-            const double scatter = 101 * model.CostUs(RECT{0, 0, 16, 41}) / 1e6;
+            const double cycle = double(ends[13] - ends[12] - 4000) / 1000.0;
+            const double scatter = double(101 * model.CostUs(RECT{0, 0, 16, 41})) / 1e6;
             EXPECT_GT(cycle - 2.0 - scatter, 4.0) << cycle;
             EXPECT_LT(cycle - 2.0 - scatter, 8.0) << cycle;
         }

@@ -225,7 +225,7 @@ protected:
 TEST_F(CharSprites, HeightWidthAndCell)
 {
     const TEXTMETRIC tm = MetricsOf(font);
-    for (unsigned char ch : {'g', 'M', ' ', '.', '\xA9', '\xE9', '\x80'}) {
+    for (const uint8_t ch : std::initializer_list<uint8_t>{'g', 'M', ' ', '.', 0xA9, 0xE9, 0x80}) {
         const std::vector<uint8_t> before = screen.Snapshot();
         Probe* sprite = new Probe(screen.hdc, font, ch, RGB(255, 255, 0), nullptr);
         EXPECT_TRUE(sprite->Validate());
@@ -328,7 +328,7 @@ TEST_F(CharSprites, HebrewByteSelectsSymbolGlyph)
         for (unsigned c = 0; c < g->bitmap.width; ++c) {
             const int x = g->bitmap_left + int(c), y = tm.tmAscent - g->bitmap_top + int(r);
             if (x >= 0 && x < w && y >= 0 && y < tm.tmHeight &&
-                (g->bitmap.buffer[r * g->bitmap.pitch + c / 8] >> (7 - c % 8)) & 1)
+                (g->bitmap.buffer[r * unsigned(g->bitmap.pitch) + c / 8] >> (7 - c % 8)) & 1)
                 expected[size_t(y * w + x)] = 255;
         }
     EXPECT_EQ(pixels, expected);

@@ -29,22 +29,22 @@ Display::Display(int width, int height)
         rows_[size_t(y)] = pixels_.data() + size_t(y) * size_t(width);
     use_.fill(SlotUse::Free);
     for (int i = 0; i < kStaticLow; ++i) {
-        system_[i] = kStaticColours[i];
-        use_[i] = SlotUse::Static;
+        system_[size_t(i)] = kStaticColours[i];
+        use_[size_t(i)] = SlotUse::Static;
     }
     for (int i = kStaticHigh; i < 256; ++i) {
-        system_[i] = kStaticColours[i - kStaticHigh + kStaticLow];
-        use_[i] = SlotUse::Static;
+        system_[size_t(i)] = kStaticColours[i - kStaticHigh + kStaticLow];
+        use_[size_t(i)] = SlotUse::Static;
     }
 }
 
 int Display::TakeSlot(PALETTEENTRY colour, SlotUse use)
 {
     for (int i = kStaticLow; i < kStaticHigh; ++i) {
-        if (use_[i] == SlotUse::Free) {
-            use_[i] = use;
+        if (use_[size_t(i)] == SlotUse::Free) {
+            use_[size_t(i)] = use;
             colour.peFlags = 0;
-            system_[i] = colour;
+            system_[size_t(i)] = colour;
             ++generation_;
             return i;
         }
@@ -55,8 +55,8 @@ int Display::TakeSlot(PALETTEENTRY colour, SlotUse use)
 void Display::ReleaseSlot(int slot)
 {
     if (slot >= kStaticLow && slot < kStaticHigh) {
-        use_[slot] = SlotUse::Free;
-        system_[slot] = PALETTEENTRY{0, 0, 0, 0};
+        use_[size_t(slot)] = SlotUse::Free;
+        system_[size_t(slot)] = PALETTEENTRY{0, 0, 0, 0};
         ++generation_;
     }
 }
@@ -64,7 +64,7 @@ void Display::ReleaseSlot(int slot)
 void Display::SetSlotColour(int slot, PALETTEENTRY colour)
 {
     colour.peFlags = 0;
-    system_[slot] = colour;
+    system_[size_t(slot)] = colour;
     ++generation_;
 }
 
@@ -74,9 +74,9 @@ uint8_t Display::Nearest(COLORREF rgb) const
     int best = 0;
     int bestDistance = INT_MAX;
     for (int i = 0; i < 256; ++i) {
-        if (use_[i] == SlotUse::Free || use_[i] == SlotUse::Reserved)
+        if (use_[size_t(i)] == SlotUse::Free || use_[size_t(i)] == SlotUse::Reserved)
             continue;
-        const int dr = system_[i].peRed - r, dg = system_[i].peGreen - g, db = system_[i].peBlue - b;
+        const int dr = system_[size_t(i)].peRed - r, dg = system_[size_t(i)].peGreen - g, db = system_[size_t(i)].peBlue - b;
         const int distance = dr * dr + dg * dg + db * db;
         if (distance < bestDistance) {
             bestDistance = distance;

@@ -25,8 +25,8 @@ bool ClaimSingleInstance()
     const std::string key = std::to_string(geteuid()) + ":" + (folder ? folder : "");
     char name[64];
     uint64_t hash = 14695981039346656037ull; // FNV-1a: the same name in every build
-    for (unsigned char c : key)
-        hash = (hash ^ c) * 1099511628211ull;
+    for (const char c : key)
+        hash = (hash ^ uint8_t(c)) * 1099511628211ull;
     const int n = std::snprintf(name, sizeof name, "dovrelin-%016llx", static_cast<unsigned long long>(hash));
     sockaddr_un address{};
     address.sun_family = AF_UNIX;

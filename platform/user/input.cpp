@@ -96,7 +96,7 @@ void MouseButton(Button button, bool down, int x, int y)
     static constexpr UINT kDouble[] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
     const int i = int(button);
     if (!down) {
-        s.buttons &= ~Flag(button);
+        s.buttons = WPARAM(s.buttons & ~Flag(button));
         PostMouse(kUp[i], x, y);
         return;
     }
