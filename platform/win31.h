@@ -61,6 +61,8 @@ struct RECT {
 
 // ---------------------------------------------------------------- colours
 constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) { return COLORREF(r) | (COLORREF(g) << 8) | (COLORREF(b) << 16); }
+// What the colour calls return for a handle that is not a DC.
+constexpr COLORREF CLR_INVALID = 0x80000000u;
 constexpr COLORREF PALETTEINDEX(WORD i) { return 0x01000000u | i; }
 constexpr BYTE GetRValue(COLORREF c) { return BYTE(c); }
 constexpr BYTE GetGValue(COLORREF c) { return BYTE(c >> 8); }

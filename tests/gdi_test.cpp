@@ -119,8 +119,9 @@ TEST(Gdi, MaskPrinciple)
     DeleteDC(hdcMask);
 }
 
-// The source rectangle is cut to the source and the destination moves with
-// it; destination pixels whose source lies outside keep their value.
+// The source rectangle is cut to the source at all four edges and the
+// destination moves with it; destination pixels whose source lies outside
+// keep their value.
 TEST(Gdi, ClipsToSourceAndDestination)
 {
     TestScreen screen(6, 6);
@@ -143,6 +144,17 @@ TEST(Gdi, ClipsToSourceAndDestination)
     BitBlt(screen.hdc, -2, -2, 3, 3, mem, 0, 0, SRCCOPY);
     EXPECT_EQ(screen.At(0, 0), 108);
     EXPECT_EQ(screen.At(1, 0), 0);
+
+    // Past the source's right and bottom edges: from (1, 1), four by four,
+    // only source pixels (1..2, 1..2) exist, landing at (2..3, 1..2).
+    screen.FillPattern();
+    const std::vector<uint8_t> before = screen.Snapshot();
+    EXPECT_TRUE(BitBlt(screen.hdc, 2, 1, 4, 4, mem, 1, 1, SRCCOPY));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const bool copied = x >= 2 && x <= 3 && y >= 1 && y <= 2;
+            EXPECT_EQ(screen.At(x, y), copied ? 100 + y * 3 + (x - 1) : before[size_t(y * 6 + x)]) << x << "," << y;
+        }
 
     SelectObject(mem, old);
     DeleteObject(hbm);
@@ -264,6 +276,34 @@ TEST(Gdi, ReservedPaletteEntriesAnimate)
     SelectPalette(screen.hdc, old, FALSE);
     EXPECT_TRUE(DeleteObject(hpal));
     EXPECT_EQ(screen.display().Use(slots[0]), platform::SlotUse::Free);
+    EXPECT_EQ(platform::LiveGdiObjects(), 1u) << "only the screen DC";
+}
+
+// A deleted object's handle stays dead after a new object takes its slot.
+TEST(Gdi, DeletedHandleStaysDeadWhenItsSlotIsReused)
+{
+    TestScreen screen(2, 2);
+    HBITMAP gone = CreateCompatibleBitmap(screen.hdc, 3, 2);
+    ASSERT_TRUE(DeleteObject(gone));
+    HBITMAP next = CreateCompatibleBitmap(screen.hdc, 5, 4);
+    ASSERT_NE(next, gone);
+    BITMAP bm;
+    EXPECT_EQ(GetObject(gone, sizeof bm, &bm), 0);
+    HDC mem = CreateCompatibleDC(screen.hdc);
+    EXPECT_EQ(SelectObject(mem, gone), nullptr);
+    EXPECT_FALSE(DeleteObject(gone));
+    ASSERT_EQ(GetObject(next, sizeof bm, &bm), int(sizeof bm)) << "the new bitmap is untouched";
+    EXPECT_EQ(bm.bmWidth, 5);
+
+    HDC goneDc = mem;
+    ASSERT_TRUE(DeleteDC(goneDc));
+    HDC nextDc = CreateCompatibleDC(screen.hdc);
+    ASSERT_NE(nextDc, goneDc);
+    EXPECT_EQ(SetBkColor(goneDc, RGB(1, 2, 3)), CLR_INVALID);
+    EXPECT_FALSE(DeleteDC(goneDc));
+    EXPECT_EQ(GetBkColor(nextDc), RGB(255, 255, 255));
+    EXPECT_TRUE(DeleteDC(nextDc));
+    EXPECT_TRUE(DeleteObject(next));
     EXPECT_EQ(platform::LiveGdiObjects(), 1u) << "only the screen DC";
 }
 

@@ -1,10 +1,13 @@
 #include "platform/input.h"
+#include "platform/system.h"
 #include "platform/testing.h"
+#include "tests/names.h"
 #include "tests/process.h"
 #include "tests/screen.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -25,18 +28,28 @@ std::vector<MSG> Drain(HWND hwnd)
     return all;
 }
 
+// A shown, painted window of a quiet class over the top left of the screen,
+// so that no WM_PAINT waits.
+HWND QuietWindow(UINT classStyle, int width, int height)
+{
+    static const char* const kClasses[] = {"QuietTest", "QuietDblClkTest"};
+    const char* name = kClasses[classStyle & CS_DBLCLKS ? 1 : 0];
+    WNDCLASS wc{};
+    wc.style = classStyle;
+    wc.lpfnWndProc = Quiet;
+    wc.lpszClassName = name;
+    RegisterClass(&wc); // once a process; later calls find it there
+    HWND hwnd = CreateWindow(name, "", WS_POPUP, 0, 0, width, height, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(hwnd, SW_SHOW);
+    UpdateWindow(hwnd);
+    return hwnd;
+}
+
 // Input as a host hands it over, in the message layouts of Windows.
 TEST(Input, MessagesAndTheirParameters)
 {
     TestScreen screen(200, 100);
-    WNDCLASS wc{};
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = Quiet;
-    wc.lpszClassName = "InputTest";
-    ASSERT_NE(RegisterClass(&wc), 0);
-    HWND hwnd = CreateWindow("InputTest", "", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
-    ShowWindow(hwnd, SW_SHOW);
-    UpdateWindow(hwnd); // painted, so that no WM_PAINT waits
+    HWND hwnd = QuietWindow(CS_DBLCLKS, 200, 100);
 
     platform::input::Key('Q', true, false);
     platform::input::Key('Q', false, false);
@@ -85,6 +98,42 @@ TEST(Input, MessagesAndTheirParameters)
     EXPECT_FALSE(PostMessage(hwnd, WM_CLOSE, 0, 0)) << "no window, no message";
 }
 
+// A clock that stands where the test puts it.
+class ManualClock : public platform::System {
+public:
+    ManualClock() { platform::InstallSystem(this); }
+    ~ManualClock() override { platform::InstallSystem(nullptr); }
+    uint32_t Now() override { return now; }
+    void Wait(std::optional<uint32_t>) override {}
+    int MessageBox(const char*, const char*, unsigned) override { return IDOK; }
+    uint32_t now = 1000;
+};
+
+// A second press is a double-click up to 500 ms after the first, and a plain
+// press from then on.
+TEST(Input, DoubleClickTime)
+{
+    TestScreen screen(200, 100);
+    ManualClock clock;
+    HWND hwnd = QuietWindow(CS_DBLCLKS, 200, 100);
+    using platform::input::Button;
+    for (const uint32_t later : {500u, 501u}) {
+        SCOPED_TRACE(later);
+        clock.now += 10000;
+        platform::input::MouseButton(Button::Left, true, 5, 5);
+        platform::input::MouseButton(Button::Left, false, 5, 5);
+        clock.now += later;
+        platform::input::MouseButton(Button::Left, true, 5, 5);
+        platform::input::MouseButton(Button::Left, false, 5, 5);
+        std::vector<UINT> messages;
+        for (const MSG& m : Drain(hwnd))
+            messages.push_back(m.message);
+        const UINT second = later <= 500 ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
+        EXPECT_EQ(messages, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, second, WM_LBUTTONUP}));
+    }
+    EXPECT_TRUE(DestroyWindow(hwnd));
+}
+
 TEST(Windows, PaintingAndTimers)
 {
     TestScreen screen(64, 32);
@@ -131,6 +180,52 @@ TEST(Windows, PaintingAndTimers)
     SendMessage(hwnd, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(hwnd)) << "WM_CLOSE's default destroys the window";
 }
+
+struct ScrollCase {
+    const char* name;
+    RECT area; // empty: the whole client area
+    int dx, dy;
+};
+
+void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.name; }
+
+class ScrollTest : public ::testing::TestWithParam<ScrollCase> {};
+
+// Pixels inside the area move by (dx, dy) and stay inside it; what the move
+// uncovers keeps the pixels it had; nothing outside the area changes.
+TEST_P(ScrollTest, MovesAndKeepsTheUncovered)
+{
+    const ScrollCase& c = GetParam();
+    constexpr int kW = 16, kH = 12;
+    TestScreen screen(kW, kH);
+    HWND hwnd = QuietWindow(0, kW, kH);
+    screen.FillPattern();
+    const std::vector<uint8_t> before = screen.Snapshot();
+    const bool whole = c.area.right <= c.area.left;
+    const RECT area = whole ? RECT{0, 0, kW, kH} : c.area;
+    ScrollWindow(hwnd, c.dx, c.dy, whole ? nullptr : &c.area, nullptr);
+    const auto inside = [&](int x, int y) {
+        return x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+    };
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const bool moved = inside(x, y) && inside(x - c.dx, y - c.dy);
+            const int from = moved ? (y - c.dy) * kW + (x - c.dx) : y * kW + x;
+            ASSERT_EQ(screen.At(x, y), before[size_t(from)]) << "at " << x << "," << y;
+        }
+    DestroyWindow(hwnd);
+}
+
+const ScrollCase kScrollCases[] = {
+    {"whole client up", {}, 0, -3},
+    {"whole client down", {}, 0, 2},
+    {"whole width up by half", {0, 2, 16, 10}, 0, -4},
+    {"part of the width up", {2, 1, 10, 9}, 0, -2},
+    {"part of the width down and right", {2, 1, 10, 9}, 3, 1},
+    {"part of the width left", {2, 1, 10, 9}, -2, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(ScrollWindow, ScrollTest, ::testing::ValuesIn(kScrollCases), NameOfCase());
 
 TEST(Kernel, FontResourceFileNamesItsTrueTypeFile)
 {
