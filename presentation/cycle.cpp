@@ -44,6 +44,14 @@ void Present(HWND hwnd, HDC hdc, RECT rc)
 
 } // namespace
 
+void ResetPresentation()
+{
+    bFirstTime = 1;
+    ulScatterState = 1;
+    delete quotTemp;
+    quotTemp = nullptr;
+}
+
 BOOL InputPending(HWND hwnd)
 {
     MSG msg;
@@ -74,5 +82,6 @@ short ShowNextQuotation(HWND hwnd, FILE* fileInp)
 
     ReleaseDC(hwnd, hdc);
     delete quotTemp;
+    quotTemp = nullptr;
     return 1;
 }

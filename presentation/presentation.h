@@ -6,6 +6,7 @@
 #include "platform/win31.h"
 #include "quotation/quotation.h"
 
+#include <cstdint>
 #include <cstdio>
 
 // The reserved palette of the quotations' three colours; the saver window
@@ -17,8 +18,15 @@ extern Quotation* quotTemp;
 extern short bFirstTime;
 // The scatter band is the lowest client height / nBottomDivisor rows.
 extern short nBottomDivisor;
+// The scatter generator's one state for the whole process; never seeded, so
+// every run scatters alike.
+extern uint32_t ulScatterState;
 
 short ShowNextQuotation(HWND hwnd, FILE* fileInp);
+// Puts the cycle's process-wide state back as it is at start: the first
+// cycle to come, the generator unseeded, no quotation. For running the cycle
+// afresh in one process.
+void ResetPresentation();
 BOOL InputPending(HWND hwnd);
 
 void ScatterSprites(HWND hwnd, Type type);

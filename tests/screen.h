@@ -4,7 +4,19 @@
 #include "platform/display.h"
 #include "platform/win31.h"
 
+#include <ostream>
 #include <vector>
+
+inline bool operator==(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// A rectangle as failures show it.
+inline void PrintTo(const RECT& r, std::ostream* os)
+{
+    *os << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
+}
 
 class TestScreen {
 public:
