@@ -318,6 +318,8 @@ const char* const kSources[] = {
     "Avot 3:1",
 };
 
+const char* const kTypeNames[] = {"", "English", "Hebrew", "source"};
+
 // The shipped file's records, read here line by line on their own.
 struct RecordText {
     std::string englishFace, hebrewFace, sourceFace, source;
@@ -408,6 +410,24 @@ TEST_F(Built, ShippedFile)
             DeleteObject(f);
     }
     ReleaseDC(hwnd, hdc);
+    std::fclose(file);
+}
+
+// Every line of the shipped file, drawn in its own font and size, leaves
+// at least ten pixels either side on a 640-pixel-wide screen.
+TEST_F(Built, EveryShippedLineFitsTheScreen)
+{
+    FILE* file = std::fopen(kShippedFile.c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    for (int record = 1; record <= 27; ++record) {
+        Quotation q(file);
+        ASSERT_TRUE(q.IsValid());
+        q.CreateSprites(hwnd, hpal, 36, 28, 16);
+        for (const Type type : {TYPE_ENGLISH, TYPE_HEBREW, TYPE_SOURCE})
+            for (short line = 0; line < q.GetLineCount(type); ++line)
+                EXPECT_LE(q.GetLineWidth(type, line), 620)
+                    << "record " << record << ", " << kTypeNames[type] << " line " << line + 1;
+    }
     std::fclose(file);
 }
 
