@@ -169,6 +169,14 @@ TEST(SaverProgram, SnapshotsOfTwoCycles)
         EXPECT_TRUE(next.colours.count({255, 255, 0})) << "the second record's English colour";
         EXPECT_TRUE(next.colours.count({153, 153, 102})) << "its Hebrew colour";
         EXPECT_FALSE(next.colours.count({255, 0, 102})) << "nothing of the credits is left";
+        // Record 2's block is one English line of 41 rows, one Hebrew line of
+        // 34 and the source line of 17: 92 rows from (420 - 92) / 2 = 164.
+        // Every other row is black.
+        std::vector<int> lit;
+        for (int y = 0; y < 480; ++y)
+            if ((y < 164 || y >= 164 + 92) && !next.blackRows.count(y))
+                lit.push_back(y);
+        EXPECT_EQ(lit, std::vector<int>{}) << "rows outside the new quotation's lines";
         first[run] =
             ReadBytes(box.root / "shots" / "cycle-0001.png") + ReadBytes(box.root / "shots" / "cycle-0002.png");
     }
