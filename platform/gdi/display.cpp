@@ -76,7 +76,8 @@ uint8_t Display::Nearest(COLORREF rgb) const
     for (int i = 0; i < 256; ++i) {
         if (use_[size_t(i)] == SlotUse::Free || use_[size_t(i)] == SlotUse::Reserved)
             continue;
-        const int dr = system_[size_t(i)].peRed - r, dg = system_[size_t(i)].peGreen - g, db = system_[size_t(i)].peBlue - b;
+        const PALETTEENTRY& e = system_[size_t(i)];
+        const int dr = e.peRed - r, dg = e.peGreen - g, db = e.peBlue - b;
         const int distance = dr * dr + dg * dg + db * db;
         if (distance < bestDistance) {
             bestDistance = distance;

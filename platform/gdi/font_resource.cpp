@@ -244,11 +244,13 @@ std::string TrueTypeFileOf(const std::vector<uint8_t>& b)
             const size_t face = offset + ReadDword(b, offset + 0x69);
             if (face >= offset + length)
                 return "";
-            const size_t faceEnd = size_t(std::find(b.begin() + long(face), b.begin() + long(offset + length), 0) - b.begin());
+            const size_t faceEnd =
+                size_t(std::find(b.begin() + long(face), b.begin() + long(offset + length), 0) - b.begin());
             const size_t path = faceEnd + 1;
             if (path >= offset + length)
                 return "";
-            const size_t pathEnd = size_t(std::find(b.begin() + long(path), b.begin() + long(offset + length), 0) - b.begin());
+            const size_t pathEnd =
+                size_t(std::find(b.begin() + long(path), b.begin() + long(offset + length), 0) - b.begin());
             return std::string(b.begin() + long(path), b.begin() + long(pathEnd));
         }
     }
