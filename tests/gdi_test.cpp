@@ -161,6 +161,18 @@ TEST(Gdi, ClipsToSourceAndDestination)
     DeleteDC(mem);
 }
 
+// A raster operation the layer does not do fails, and says so once.
+TEST(Gdi, UnsupportedRasterOperationIsSaidOnce)
+{
+    TestScreen screen(2, 2);
+    constexpr DWORD kPatCopy = 0x00F00021;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(BitBlt(screen.hdc, 0, 0, 1, 1, screen.hdc, 0, 0, kPatCopy));
+    EXPECT_FALSE(BitBlt(screen.hdc, 0, 0, 1, 1, screen.hdc, 1, 1, kPatCopy));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "dovrelin_tests: not supported: BitBlt with the raster operation 0x00F00021\n");
+}
+
 TEST(Gdi, ScreenToScreenOverlapMovesRows)
 {
     TestScreen screen(3, 4);
