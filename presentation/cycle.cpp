@@ -10,7 +10,7 @@ namespace {
 
 // Builds the record's sprites, scatters them and assembles the lines; gives
 // up between phases as soon as input waits.
-void Present(HWND hwnd, HDC hdc, RECT rc)
+void PresentQuotation(HWND hwnd, HDC hdc, RECT rc)
 {
     const short bottom = short(rc.bottom);
     quotTemp->CreateSprites(hwnd, hpalQuotes, 36, 28, 16);
@@ -78,7 +78,7 @@ short ShowNextQuotation(HWND hwnd, FILE* fileInp)
     // record that could not be read has nothing to build.
     quotTemp = new (std::nothrow) Quotation(fileInp);
     if (quotTemp && quotTemp->IsValid())
-        Present(hwnd, hdc, rc);
+        PresentQuotation(hwnd, hdc, rc);
 
     ReleaseDC(hwnd, hdc);
     delete quotTemp;

@@ -1,5 +1,5 @@
 #include "sprite/sprite.h"
-#include "sprite/present.h"
+#include "sprite/not_null.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ HBITMAP CSprite::SetImage(HBITMAP hbmNew)
 
 short CSprite::GetWidth()
 {
-    CHECK_AT(Present(this), "this != 0", "MYSPRITE", 48);
+    CHECK_AT(NotNull(this), "this != 0", "MYSPRITE", 48);
     if (!hbmImage)
         return 0;
     short w, h;
@@ -49,7 +49,7 @@ short CSprite::GetWidth()
 
 short CSprite::GetHeight()
 {
-    CHECK_AT(Present(this), "this != 0", "MYSPRITE", 59);
+    CHECK_AT(NotNull(this), "this != 0", "MYSPRITE", 59);
     if (!hbmImage)
         return 0;
     short w, h;
@@ -59,7 +59,7 @@ short CSprite::GetHeight()
 
 void CSprite::SaveBackground(HDC hdc)
 {
-    CHECK_AT(Present(this), "this != 0", "MYSPRITE", 73);
+    CHECK_AT(NotNull(this), "this != 0", "MYSPRITE", 73);
     short w, h;
     ImageSize(hbmImage, w, h);
 
@@ -77,7 +77,7 @@ void CSprite::SaveBackground(HDC hdc)
 
 void CSprite::Show(HDC hdc, short xNew, short yNew)
 {
-    CHECK_AT(Present(this), "this != 0", "MYSPRITE", 102);
+    CHECK_AT(NotNull(this), "this != 0", "MYSPRITE", 102);
     short w, h;
     ImageSize(hbmImage, w, h);
 
@@ -122,7 +122,7 @@ void CSprite::Show(HDC hdc, short xNew, short yNew)
 
 void CSprite::GlideTo(HDC hdc, short xTarget, short yTarget, short nSteps)
 {
-    CHECK_AT(Present(this), "this != 0", "MYSPRITE", 159);
+    CHECK_AT(NotNull(this), "this != 0", "MYSPRITE", 159);
     if (nSteps < 1)
         nSteps = 1;
     const short stepX = short(short(xTarget - x) / nSteps);
@@ -135,7 +135,7 @@ void CSprite::GlideTo(HDC hdc, short xTarget, short yTarget, short nSteps)
 
 void CSprite::MoveTo(HDC hdc, short xNew, short yNew)
 {
-    CHECK_AT(Present(this), "this != 0", "MYSPRITE", 171);
+    CHECK_AT(NotNull(this), "this != 0", "MYSPRITE", 171);
     const short dx = short(x - xNew);
     const short dy = short(y - yNew);
     x = xNew;

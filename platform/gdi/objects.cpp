@@ -41,6 +41,7 @@ Objects g_objects;
 } // namespace platform::gdi
 
 using namespace platform::gdi;
+using platform::GdiKind;
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj)
 {
@@ -49,8 +50,11 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj)
     if (!dc)
         return nullptr;
     const uint32_t h = FromHandle(obj);
-    switch (Table<Dc>::KindOf(h)) {
-    case Kind::Bitmap: {
+    const std::optional<GdiKind> kind = KindOf(h);
+    if (!kind)
+        return nullptr;
+    switch (*kind) {
+    case GdiKind::Bitmap: {
         Bitmap* bitmap = s.bitmaps.Find(h);
         if (!bitmap || dc->screen)
             return nullptr;
@@ -65,7 +69,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj)
         dc->bitmap = ToHandle<HBITMAP>(h);
         return previous;
     }
-    case Kind::Font: {
+    case GdiKind::Font: {
         Font* font = s.fonts.Find(h);
         if (!font)
             return nullptr;
@@ -84,8 +88,11 @@ BOOL DeleteObject(HGDIOBJ obj)
 {
     Objects& s = State();
     const uint32_t h = FromHandle(obj);
-    switch (Table<Dc>::KindOf(h)) {
-    case Kind::Bitmap: {
+    const std::optional<GdiKind> kind = KindOf(h);
+    if (!kind)
+        return FALSE;
+    switch (*kind) {
+    case GdiKind::Bitmap: {
         Bitmap* bitmap = s.bitmaps.Find(h);
         if (!bitmap || bitmap->selectedIn)
             return FALSE;
@@ -95,7 +102,7 @@ BOOL DeleteObject(HGDIOBJ obj)
         }
         return TRUE;
     }
-    case Kind::Palette: {
+    case GdiKind::Palette: {
         Palette* palette = s.palettes.Find(h);
         if (!palette || palette->selections > 0)
             return FALSE;
@@ -108,7 +115,7 @@ BOOL DeleteObject(HGDIOBJ obj)
         }
         return TRUE;
     }
-    case Kind::Font: {
+    case GdiKind::Font: {
         Font* font = s.fonts.Find(h);
         if (!font || font->selections > 0)
             return FALSE;
@@ -118,7 +125,7 @@ BOOL DeleteObject(HGDIOBJ obj)
         }
         return TRUE;
     }
-    case Kind::Brush: {
+    case GdiKind::Brush: {
         if (!s.brushes.Find(h))
             return FALSE;
         s.brushes.Release(h);
@@ -132,8 +139,11 @@ int GetObject(HGDIOBJ obj, int size, void* out)
 {
     Objects& s = State();
     const uint32_t h = FromHandle(obj);
-    switch (Table<Dc>::KindOf(h)) {
-    case Kind::Bitmap: {
+    const std::optional<GdiKind> kind = KindOf(h);
+    if (!kind)
+        return 0;
+    switch (*kind) {
+    case GdiKind::Bitmap: {
         const Bitmap* bitmap = s.bitmaps.Find(h);
         if (!bitmap)
             return 0;
@@ -149,7 +159,7 @@ int GetObject(HGDIOBJ obj, int size, void* out)
             std::memcpy(out, &bm, size_t(n));
         return n;
     }
-    case Kind::Palette: {
+    case GdiKind::Palette: {
         const Palette* palette = s.palettes.Find(h);
         if (!palette)
             return 0;
@@ -158,7 +168,7 @@ int GetObject(HGDIOBJ obj, int size, void* out)
             std::memcpy(out, &count, sizeof count);
         return int(sizeof count);
     }
-    case Kind::Font: {
+    case GdiKind::Font: {
         const Font* font = s.fonts.Find(h);
         if (!font)
             return 0;
