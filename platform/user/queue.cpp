@@ -7,18 +7,6 @@
 #include <optional>
 #include <vector>
 
-namespace platform {
-namespace {
-
-System* g_system = nullptr;
-
-} // namespace
-
-void InstallSystem(System* system) { g_system = system; }
-System* ActiveSystem() { return g_system; }
-
-} // namespace platform
-
 namespace platform::user {
 namespace {
 
