@@ -1,5 +1,6 @@
 #include "platform/testing.h"
 #include "presentation/presentation.h"
+#include "tests/names.h"
 #include "tests/records.h"
 #include "tests/screen.h"
 
@@ -38,7 +39,11 @@ public:
             stream_ = std::make_unique<Stream>(text);
             file_ = stream_->file;
         }
-        screen_->display().SetWriteObserver([this](const RECT& r) { writes.push_back(r); });
+        screen_->display().SetWriteObserver([this](const RECT& r) {
+            writes.push_back(r);
+            if (writes.size() == keyAtWrite)
+                PostMessage(hwnd, WM_KEYDOWN, 'K', 1);
+        });
     }
     ~Stage()
     {
@@ -67,6 +72,7 @@ public:
 
     HWND hwnd;
     std::vector<RECT> writes;
+    size_t keyAtWrite = 0; // a key arrives right after this write of the cycle; 0: none
 
 private:
     std::unique_ptr<TestScreen> screen_;
@@ -310,6 +316,99 @@ TEST(Cycle, WaitingInputStopsAfterTheSourceScatter)
     EXPECT_EQ(msg.message, WM_MOUSEMOVE);
     EXPECT_EQ(platform::LiveGdiObjects(), 2u) << "the palette and the screen DC";
 }
+
+// Where each of the cycle's six phases ends, counted in screen writes: each
+// scatter writes once a character; the assemblies glide English, Hebrew and
+// source characters in turn, and a glide's moves write their new rectangle,
+// then their old one, which is the new one of the move before.
+std::vector<size_t> PhaseEnds(const std::vector<RECT>& writes, size_t source, size_t hebrew, size_t english)
+{
+    const size_t scattered = source + hebrew + english;
+    std::vector<size_t> glideStarts;
+    for (size_t i = scattered; i + 1 < writes.size(); i += 2)
+        if (i == scattered || !(writes[i + 1] == writes[i - 2]))
+            glideStarts.push_back(i);
+    EXPECT_EQ(glideStarts.size(), scattered);
+    if (glideStarts.size() != scattered)
+        return {};
+    return {source, source + hebrew, scattered, glideStarts[english], glideStarts[english + hebrew], writes.size()};
+}
+
+// A key that arrives during a phase stops the cycle when that phase is done,
+// never in the middle of one; during the last phase it stops nothing.
+TEST(Cycle, InputStopsTheCycleAfterThePhaseItArrivesIn)
+{
+    const auto record = Record("1 1 1 1", {"Look"}, "1 1 1 1", {"abc"}, "Avot");
+    std::vector<RECT> undisturbed;
+    {
+        Stage stage(640, 480, Lines(record));
+        stage.Cycle();
+        undisturbed = stage.writes;
+    }
+    const std::vector<size_t> ends = PhaseEnds(undisturbed, 4, 3, 4);
+    ASSERT_EQ(ends.size(), 6u);
+    const char* const phases[] = {"source scatter",   "Hebrew scatter",  "English scatter",
+                                  "English assembly", "Hebrew assembly", "source assembly"};
+    for (size_t phase = 0; phase < 6; ++phase) {
+        const size_t first = phase == 0 ? 1 : ends[phase - 1] + 1;
+        for (const size_t at : {first, ends[phase]}) {
+            SCOPED_TRACE(std::string(phases[phase]) + ", key after write " + std::to_string(at));
+            Stage stage(640, 480, Lines(record));
+            stage.keyAtWrite = at;
+            EXPECT_EQ(stage.Cycle(), 1);
+            EXPECT_EQ(stage.writes.size(), ends[phase]);
+            EXPECT_EQ(platform::LiveGdiObjects(), 2u) << "the palette and the screen DC";
+        }
+    }
+}
+
+struct PlacementCase {
+    const char* name;
+    int width, height;
+    std::vector<RECT> shows; // what the first five Shows write, cut to the screen
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
+
+class Placement : public ::testing::TestWithParam<PlacementCase> {};
+
+// The first five sprites scattered are the source line's five 'L's, 9 x 17
+// in Arial at 16. The generator gives them (r1, r2) = (346, 130), (10982,
+// 1090), (11656, 7117), (17595, 6415) and (22948, 31126): x = r1 * (W - 9) /
+// 32768 and, in a band of B = H / 8 rows, y = H - r2 * B / 32768, lifted to
+// H - 17 where the sprite would pass the bottom.
+TEST_P(Placement, FirstFiveSprites)
+{
+    const PlacementCase& c = GetParam();
+    Stage stage(c.width, c.height, Lines(Record("1 1 1 1", {"Look"}, "1 1 1 1", {"abc"}, "LLLLL")));
+    stage.Cycle();
+    ASSERT_GE(stage.writes.size(), 5u);
+    EXPECT_EQ(std::vector<RECT>(stage.writes.begin(), stage.writes.begin() + 5), c.shows);
+}
+
+const PlacementCase kPlacementCases[] = {
+    // x = 6, 211, 224, 338 and 441; B = 60: d = 0, 1, 13, 11, 56, so the
+    // first four are lifted to 463 and the last stands at 424.
+    {"640 x 480",
+     640,
+     480,
+     {{6, 463, 15, 480}, {211, 463, 220, 480}, {224, 463, 233, 480}, {338, 463, 347, 480}, {441, 424, 450, 441}}},
+    // W - 9 = -4: x = 0, -1, -1, -2, -2; cut to the screen, each covers its
+    // whole width.
+    {"narrower than a sprite",
+     5,
+     480,
+     {{0, 463, 5, 480}, {0, 463, 5, 480}, {0, 463, 5, 480}, {0, 463, 5, 480}, {0, 424, 5, 441}}},
+    // B = 0: every y is 7, lifted to -10.
+    {"seven rows", 640, 7, {{6, 0, 15, 7}, {211, 0, 220, 7}, {224, 0, 233, 7}, {338, 0, 347, 7}, {441, 0, 450, 7}}},
+    // B = 2: d = 0, 0, 0, 0, 1, every y lifted to -1.
+    {"sixteen rows",
+     640,
+     16,
+     {{6, 0, 15, 16}, {211, 0, 220, 16}, {224, 0, 233, 16}, {338, 0, 347, 16}, {441, 0, 450, 16}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Scatter, Placement, ::testing::ValuesIn(kPlacementCases), NameOfCase());
 
 TEST(Cycle, EveryShippedRecordLeavesNoObject)
 {
