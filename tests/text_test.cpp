@@ -78,22 +78,17 @@ TEST(Fonts, LiberationSansMetrics)
 // gives for a bi-level rendering at that em, which stays within a pixel or
 // two of the linear advance in hmtx (A 1366, i 455, space 569, W 1933, m 1706
 // of 2048: at 36 pixels 24.0, 8.0, 10.0, 34.0 and 30.0).
+// Characters advance by their hinted widths, whole pixels, which the font's
+// hinting makes different from its design widths: at 36 pixels Liberation
+// Sans's hmtx gives A 1366, i 455, the blank 569, W 1933 and m 1706 units
+// of 2048, or 24.0, 8.0, 10.0, 34.0 and 30.0 pixels; hinted in monochrome
+// they are 23, 7, 10, 36 and 31.
 TEST(Fonts, HintedAdvanceWidths)
 {
     HFONT font = CreateFont(-36, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
-    FT_Library library;
-    ASSERT_EQ(FT_Init_FreeType(&library), 0);
-    FT_Face face;
-    ASSERT_EQ(FT_New_Face(library, "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", 0, &face), 0);
-    FT_Set_Char_Size(face, 36 * 64, 36 * 64, 72, 72);
-    const std::pair<unsigned char, int> linear[] = {{'A', 24}, {'i', 8}, {' ', 10}, {'W', 34}, {'m', 30}};
-    for (auto [ch, w] : linear) {
-        ASSERT_EQ(FT_Load_Char(face, ch, FT_LOAD_TARGET_MONO), 0);
-        EXPECT_EQ(WidthOf(font, ch), (face->glyph->advance.x + 32) >> 6) << ch;
-        EXPECT_NEAR(WidthOf(font, ch), w, 2) << ch;
-    }
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
+    const std::pair<unsigned char, int> hinted[] = {{'A', 23}, {'i', 7}, {' ', 10}, {'W', 36}, {'m', 31}};
+    for (const auto& [ch, w] : hinted)
+        EXPECT_EQ(WidthOf(font, ch), w) << ch;
     DeleteObject(font);
 }
 
