@@ -1,5 +1,6 @@
 #include "platform/testing.h"
 #include "sprite/sprite.h"
+#include "tests/process.h"
 #include "tests/screen.h"
 
 #include <gtest/gtest.h>
@@ -333,6 +334,26 @@ TEST_F(CharSprites, HebrewByteSelectsSymbolGlyph)
     delete sprite;
     DeleteObject(hebrew);
     RemoveFontResource(kHebrewFont.c_str());
+}
+
+TEST(Fonts, FontResourceFileNamesItsTrueTypeFile)
+{
+    Sandbox box;
+    const std::string fot = (box.temp / "font.fot").string();
+    ASSERT_TRUE(CreateScalableFontResource(0, fot.c_str(), kHebrewFont.c_str(), nullptr));
+    const std::string bytes = ReadBytes(fot);
+    EXPECT_EQ(bytes.substr(0, 2), "MZ");
+    EXPECT_EQ(bytes.substr(0x40, 2), "NE");
+    EXPECT_NE(bytes.find(kHebrewFont), std::string::npos);
+    EXPECT_EQ(AddFontResource(fot.c_str()), 1);
+    HFONT font = CreateFont(-32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "dvhebrew");
+    EXPECT_NE(platform::GlyphIndex(font, 0x60), 0u) << "the family is there";
+    DeleteObject(font);
+    EXPECT_TRUE(RemoveFontResource(fot.c_str()));
+    EXPECT_FALSE(RemoveFontResource(fot.c_str()));
+    // Not a font at all.
+    EXPECT_FALSE(CreateScalableFontResource(0, fot.c_str(), fot.c_str(), nullptr));
+    EXPECT_EQ(AddFontResource((box.temp / "missing.fot").c_str()), 0);
 }
 
 } // namespace

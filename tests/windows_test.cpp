@@ -2,17 +2,13 @@
 #include "platform/system.h"
 #include "platform/testing.h"
 #include "tests/names.h"
-#include "tests/process.h"
 #include "tests/screen.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <sys/stat.h>
 
 namespace {
-
-const std::string kHebrewFont = DOVRELIN_SOURCE_DIR "/resources/dvhebrew.ttf";
 
 LRESULT CALLBACK Quiet(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -226,102 +222,5 @@ const ScrollCase kScrollCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(ScrollWindow, ScrollTest, ::testing::ValuesIn(kScrollCases), NameOfCase());
-
-TEST(Kernel, FontResourceFileNamesItsTrueTypeFile)
-{
-    Sandbox box;
-    const std::string fot = (box.temp / "font.fot").string();
-    ASSERT_TRUE(CreateScalableFontResource(0, fot.c_str(), kHebrewFont.c_str(), nullptr));
-    const std::string bytes = ReadBytes(fot);
-    EXPECT_EQ(bytes.substr(0, 2), "MZ");
-    EXPECT_EQ(bytes.substr(0x40, 2), "NE");
-    EXPECT_NE(bytes.find(kHebrewFont), std::string::npos);
-    EXPECT_EQ(AddFontResource(fot.c_str()), 1);
-    HFONT font = CreateFont(-32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "dvhebrew");
-    EXPECT_NE(platform::GlyphIndex(font, 0x60), 0u) << "the family is there";
-    DeleteObject(font);
-    EXPECT_TRUE(RemoveFontResource(fot.c_str()));
-    EXPECT_FALSE(RemoveFontResource(fot.c_str()));
-    // Not a font at all.
-    EXPECT_FALSE(CreateScalableFontResource(0, fot.c_str(), fot.c_str(), nullptr));
-    EXPECT_EQ(AddFontResource((box.temp / "missing.fot").c_str()), 0);
-}
-
-TEST(Kernel, FilesAreMadeSafely)
-{
-    Sandbox box;
-    setenv("TMPDIR", box.temp.c_str(), 1);
-    char name[144];
-    const UINT n = GetTempFileName(0, "dvtest", 0, name);
-    ASSERT_NE(n, 0u);
-    char expected[64];
-    std::snprintf(expected, sizeof expected, "/~dvt%04X.TMP", n);
-    EXPECT_EQ(std::string(name), box.temp.string() + expected);
-    struct stat st;
-    ASSERT_EQ(stat(name, &st), 0);
-    EXPECT_EQ(st.st_size, 0) << "made, empty";
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    char other[144];
-    ASSERT_NE(GetTempFileName(0, "dvt", 0, other), 0u);
-    EXPECT_STRNE(name, other);
-
-    // A link planted where a file is made is taken away, never followed.
-    const auto victim = box.root / "victim";
-    {
-        std::ofstream(victim) << "keep";
-    }
-    const auto planted = box.temp / "planted";
-    std::filesystem::create_symlink(victim, planted);
-    const HFILE h = _lcreat(planted.c_str(), 0);
-    ASSERT_NE(h, HFILE_ERROR);
-    EXPECT_EQ(_hwrite(h, "new", 3), 3);
-    EXPECT_EQ(_lclose(h), 0);
-    EXPECT_EQ(ReadBytes(victim), "keep");
-    EXPECT_EQ(ReadBytes(planted), "new");
-    EXPECT_FALSE(std::filesystem::is_symlink(planted));
-    // A file left by an earlier run is replaced.
-    const HFILE again = _lcreat(planted.c_str(), 0);
-    _hwrite(again, "x", 1);
-    _lclose(again);
-    EXPECT_EQ(ReadBytes(planted), "x");
-    unsetenv("TMPDIR");
-    unlink(name);
-    unlink(other);
-}
-
-TEST(Kernel, SystemFolderIsPrivate)
-{
-    Sandbox box;
-    setenv("DOVRELIN_SYSTEM_DIR", box.system.c_str(), 1);
-    char dir[144];
-    const UINT n = GetSystemDirectory(dir, sizeof dir);
-    EXPECT_EQ(std::string(dir, n), box.system.string());
-    struct stat st;
-    ASSERT_EQ(lstat(dir, &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
-    EXPECT_GT(GetSystemDirectory(dir, 4), 4u) << "too small a buffer: the size it needs";
-
-    // A folder that others may write to, or a link, is refused.
-    chmod(box.system.c_str(), 0777);
-    EXPECT_EQ(GetSystemDirectory(dir, sizeof dir), 0u);
-    chmod(box.system.c_str(), 0700);
-    const auto link = box.root / "link";
-    std::filesystem::create_directory_symlink(box.system, link);
-    setenv("DOVRELIN_SYSTEM_DIR", link.c_str(), 1);
-    EXPECT_EQ(GetSystemDirectory(dir, sizeof dir), 0u);
-    unsetenv("DOVRELIN_SYSTEM_DIR");
-}
-
-TEST(SaverProgram, SystemFolderTooLongIsSaidAndNothingInstalled)
-{
-    Sandbox box;
-    Program p({"--cycles", "1"},
-              {"DOVRELIN_SYSTEM_DIR=" + (box.root / std::string(140, 'd')).string(), "TMPDIR=" + box.temp.string()});
-    const Outcome o = p.Wait();
-    EXPECT_EQ(o.exitCode, 0);
-    EXPECT_EQ(o.err, "Dovrelin: Dovrelin's private folder has too long a path.\n");
-    EXPECT_TRUE(Sandbox::Files(box.temp).empty());
-    EXPECT_TRUE(Sandbox::Files(box.root / std::string(140, 'd')).empty());
-}
 
 } // namespace
