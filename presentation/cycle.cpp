@@ -47,7 +47,7 @@ void PresentQuotation(HWND hwnd, HDC hdc, RECT rc)
 void ResetPresentation()
 {
     bFirstTime = 1;
-    ulScatterState = 1;
+    ResetScatterRandom();
     delete quotTemp;
     quotTemp = nullptr;
 }

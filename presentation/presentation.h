@@ -6,7 +6,6 @@
 #include "platform/win31.h"
 #include "quotation/quotation.h"
 
-#include <cstdint>
 #include <cstdio>
 
 // The reserved palette of the quotations' three colours; the saver window
@@ -18,9 +17,6 @@ extern Quotation* quotTemp;
 extern short bFirstTime;
 // The scatter band is the lowest client height / nBottomDivisor rows.
 extern short nBottomDivisor;
-// The scatter generator's one state for the whole process; never seeded, so
-// every run scatters alike.
-extern uint32_t ulScatterState;
 
 short ShowNextQuotation(HWND hwnd, FILE* fileInp);
 // Puts the cycle's process-wide state back as it is at start: the first
@@ -32,3 +28,5 @@ BOOL InputPending(HWND hwnd);
 void ScatterSprites(HWND hwnd, Type type);
 short AssembleLines(HDC hdc, Type type, short y, RECT rc);
 short ScatterRandom();
+// Puts the generator back to its starting state, for ResetPresentation.
+void ResetScatterRandom();

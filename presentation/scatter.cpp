@@ -1,9 +1,12 @@
 #include "presentation/presentation.h"
 
 short nBottomDivisor = 8;
-uint32_t ulScatterState = 1;
 
 namespace {
+
+// The generator's one state for the whole process; never seeded, so every
+// run scatters alike.
+uint32_t ulScatterState = 1;
 
 // A sprite's random place in the bottom band: x across the client area, y
 // from the band's top down to the bottom edge, kept above that edge.
@@ -28,6 +31,8 @@ short ScatterRandom()
     ulScatterState = ulScatterState * 22695477u + 1u;
     return short((ulScatterState >> 16) & 0x7FFF);
 }
+
+void ResetScatterRandom() { ulScatterState = 1; }
 
 void ScatterSprites(HWND hwnd, Type type)
 {
