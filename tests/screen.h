@@ -59,7 +59,7 @@ inline std::vector<uint8_t> ReadPixels(HBITMAP hbm)
     for (int y = 0; y < bm.bmHeight; ++y)
         for (int x = 0; x < bm.bmWidth; ++x) {
             const uint8_t* row = raw.data() + y * bm.bmWidthBytes;
-            pixels.push_back(bm.bmBitsPixel == 1 ? (row[x / 8] >> (7 - x % 8)) & 1 : row[x]);
+            pixels.push_back(bm.bmBitsPixel == 1 ? uint8_t((row[x / 8] >> (7 - x % 8)) & 1) : row[x]);
         }
     return pixels;
 }

@@ -104,7 +104,10 @@ std::vector<uint8_t> FontResource(const FaceInfo& info, const std::string& ttf)
     return w.bytes;
 }
 
-unsigned ReadWord(const std::vector<uint8_t>& b, size_t at) { return at + 1 < b.size() ? b[at] | (b[at + 1] << 8) : 0; }
+unsigned ReadWord(const std::vector<uint8_t>& b, size_t at)
+{
+    return at + 1 < b.size() ? unsigned(b[at] | (b[at + 1] << 8)) : 0;
+}
 uint32_t ReadDword(const std::vector<uint8_t>& b, size_t at)
 {
     return ReadWord(b, at) | (uint32_t(ReadWord(b, at + 2)) << 16);
