@@ -69,8 +69,7 @@ void ValidateRect(HWND hwnd, const RECT* rect)
         return;
     // A bounding box cannot lose a part; validating all of it, or a
     // rectangle that covers it, empties it.
-    if (!rect || (rect->left <= w->update.left && rect->top <= w->update.top && rect->right >= w->update.right &&
-                  rect->bottom >= w->update.bottom)) {
+    if (!rect || platform::gdi::Contains(*rect, w->update)) {
         w->hasUpdate = false;
         w->erase = false;
     }

@@ -1,6 +1,7 @@
 #include "platform/user/windows.h"
 
 #include "platform/display.h"
+#include "platform/gdi/rect.h"
 #include "platform/testing.h"
 #include "platform/user/queue.h"
 
@@ -49,18 +50,11 @@ RECT ClientRect(const Window& w) { return RECT{0, 0, w.rect.right - w.rect.left,
 
 void AddUpdate(Window& w, const RECT& r, bool erase)
 {
-    if (r.right <= r.left || r.bottom <= r.top)
+    if (platform::gdi::IsEmpty(r))
         return;
     w.erase = w.erase || erase;
-    if (!w.hasUpdate) {
-        w.update = r;
-        w.hasUpdate = true;
-        return;
-    }
-    w.update.left = std::min(w.update.left, r.left);
-    w.update.top = std::min(w.update.top, r.top);
-    w.update.right = std::max(w.update.right, r.right);
-    w.update.bottom = std::max(w.update.bottom, r.bottom);
+    w.update = w.hasUpdate ? platform::gdi::Bound(w.update, r) : r;
+    w.hasUpdate = true;
 }
 
 Window* FindWindow(HWND hwnd)
