@@ -228,6 +228,41 @@ int CALLBACK FindHebrew(const LOGFONT* lf, const TEXTMETRIC*, int, LPARAM lParam
     return 0;
 }
 
+// A quotation stream that reads and seeks its file but fails to close it.
+FILE* FailingToClose(FILE* file)
+{
+    cookie_io_functions_t io{};
+    io.read = [](void* c, char* buffer, size_t size) {
+        return ssize_t(std::fread(buffer, 1, size, static_cast<FILE*>(c)));
+    };
+    io.seek = [](void* c, off64_t* at, int whence) {
+        FILE* f = static_cast<FILE*>(c);
+        if (fseeko(f, *at, whence) != 0)
+            return -1;
+        *at = ftello(f);
+        return 0;
+    };
+    io.close = [](void* c) {
+        std::fclose(static_cast<FILE*>(c));
+        return -1;
+    };
+    return fopencookie(file, "r", io);
+}
+
+// A failed close of the quotation stream at the end is reported and its
+// clean-up takes everything away without closing the stream again.
+TEST(SaverInProcessDeathTest, FailedCloseOfTheQuotationsIsReportedOnce)
+{
+    Sandbox box;
+    platform::host::Options options;
+    options.cycles = 1;
+    EXPECT_EXIT(
+        RunInProcess(box, options, nullptr, [](platform::host::HeadlessHost&) { fileInp = FailingToClose(fileInp); }),
+        ::testing::ExitedWithCode(3), "Assertion failed: !fclose\\(fileInp\\), file DOVSAVER, line 184");
+    EXPECT_TRUE(Sandbox::Files(box.system).empty());
+    EXPECT_TRUE(Sandbox::Files(box.temp).empty());
+}
+
 TEST(SaverInProcess, FilesAndFontWhileItRunsNoneAfter)
 {
     Sandbox box;
