@@ -1,6 +1,7 @@
 #include "platform/gdi/objects.h"
 
 #include "platform/display.h"
+#include "platform/kernel/trace.h"
 #include "platform/testing.h"
 
 #include <algorithm>
@@ -177,6 +178,7 @@ int GetObject(HGDIOBJ obj, int size, void* out)
             std::memcpy(out, &font->logFont, size_t(n));
         return n;
     }
+    case GdiKind::Brush: platform::kernel::TraceUnsupported("GetObject of a brush"); return 0;
     default: return 0;
     }
 }

@@ -2,12 +2,14 @@
 
 #include "platform/display.h"
 #include "platform/gdi/rect.h"
+#include "platform/kernel/trace.h"
 #include "platform/testing.h"
 #include "platform/user/queue.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <strings.h>
 #include <vector>
 
@@ -219,8 +221,12 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM, LPARAM)
 WORD GetWindowWord(HWND hwnd, int index)
 {
     const Window* w = FindWindow(hwnd);
-    if (!w || index != GWW_HINSTANCE)
+    if (!w)
         return 0;
+    if (index != GWW_HINSTANCE) {
+        platform::kernel::TraceUnsupported("GetWindowWord at index " + std::to_string(index));
+        return 0;
+    }
     return WORD(reinterpret_cast<uintptr_t>(w->instance));
 }
 
