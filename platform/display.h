@@ -36,7 +36,7 @@ public:
     void Scroll(const RECT& area, int dx, int dy);
 
     const std::array<PALETTEENTRY, 256>& SystemPalette() const { return system_; }
-    SlotUse Use(int slot) const { return use_[slot]; }
+    SlotUse Use(int slot) const { return use_[size_t(slot)]; }
     // Takes a free slot for a colour; -1 when none is left.
     int TakeSlot(PALETTEENTRY colour, SlotUse use);
     void ReleaseSlot(int slot);

@@ -28,7 +28,11 @@ typedef void* LPVOID;
 
 // Each handle kind is a distinct pointer type, so that one cannot be passed
 // where another is expected.
-#define DOVRELIN_HANDLE(name) struct name##__ { int unused; }; typedef name##__* name
+#define DOVRELIN_HANDLE(name)                                                                                          \
+    struct name##__ {                                                                                                  \
+        int unused;                                                                                                    \
+    };                                                                                                                 \
+    typedef name##__* name
 DOVRELIN_HANDLE(HWND);
 DOVRELIN_HANDLE(HINSTANCE);
 DOVRELIN_HANDLE(HDC);
@@ -44,14 +48,21 @@ DOVRELIN_HANDLE(HGLOBAL);
 #undef DOVRELIN_HANDLE
 typedef void* HGDIOBJ;
 
-struct POINT { int x; int y; };
-struct RECT { int left; int top; int right; int bottom; };
+struct POINT {
+    int x;
+    int y;
+};
+struct RECT {
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
 
 // ---------------------------------------------------------------- colours
-constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b)
-{
-    return COLORREF(r) | (COLORREF(g) << 8) | (COLORREF(b) << 16);
-}
+constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) { return COLORREF(r) | (COLORREF(g) << 8) | (COLORREF(b) << 16); }
+// What the colour calls return for a handle that is not a DC.
+constexpr COLORREF CLR_INVALID = 0x80000000u;
 constexpr COLORREF PALETTEINDEX(WORD i) { return 0x01000000u | i; }
 constexpr BYTE GetRValue(COLORREF c) { return BYTE(c); }
 constexpr BYTE GetGValue(COLORREF c) { return BYTE(c >> 8); }
@@ -305,8 +316,8 @@ constexpr int SW_SHOWNORMAL = 1;
 constexpr int SW_SHOW = 5;
 
 ATOM RegisterClass(const WNDCLASS* wc);
-HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,
-                  HWND parent, HMENU menu, HINSTANCE instance, void* param);
+HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height, HWND parent,
+                  HMENU menu, HINSTANCE instance, void* param);
 BOOL DestroyWindow(HWND hwnd);
 BOOL ShowWindow(HWND hwnd, int show);
 void UpdateWindow(HWND hwnd);

@@ -10,7 +10,7 @@ namespace {
 
 // Builds the record's sprites, scatters them and assembles the lines; gives
 // up between phases as soon as input waits.
-void Present(HWND hwnd, HDC hdc, RECT rc)
+void PresentQuotation(HWND hwnd, HDC hdc, RECT rc)
 {
     const short bottom = short(rc.bottom);
     quotTemp->CreateSprites(hwnd, hpalQuotes, 36, 28, 16);
@@ -44,6 +44,14 @@ void Present(HWND hwnd, HDC hdc, RECT rc)
 
 } // namespace
 
+void ResetPresentation()
+{
+    bFirstTime = 1;
+    ResetScatterRandom();
+    delete quotTemp;
+    quotTemp = nullptr;
+}
+
 BOOL InputPending(HWND hwnd)
 {
     MSG msg;
@@ -70,9 +78,10 @@ short ShowNextQuotation(HWND hwnd, FILE* fileInp)
     // record that could not be read has nothing to build.
     quotTemp = new (std::nothrow) Quotation(fileInp);
     if (quotTemp && quotTemp->IsValid())
-        Present(hwnd, hdc, rc);
+        PresentQuotation(hwnd, hdc, rc);
 
     ReleaseDC(hwnd, hdc);
     delete quotTemp;
+    quotTemp = nullptr;
     return 1;
 }

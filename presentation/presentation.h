@@ -19,8 +19,14 @@ extern short bFirstTime;
 extern short nBottomDivisor;
 
 short ShowNextQuotation(HWND hwnd, FILE* fileInp);
+// Puts the cycle's process-wide state back as it is at start: the first
+// cycle to come, the generator unseeded, no quotation. For running the cycle
+// afresh in one process.
+void ResetPresentation();
 BOOL InputPending(HWND hwnd);
 
 void ScatterSprites(HWND hwnd, Type type);
 short AssembleLines(HDC hdc, Type type, short y, RECT rc);
 short ScatterRandom();
+// Puts the generator back to its starting state, for ResetPresentation.
+void ResetScatterRandom();

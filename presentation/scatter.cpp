@@ -32,6 +32,8 @@ short ScatterRandom()
     return short((ulScatterState >> 16) & 0x7FFF);
 }
 
+void ResetScatterRandom() { ulScatterState = 1; }
+
 void ScatterSprites(HWND hwnd, Type type)
 {
     HDC hdc = GetDC(hwnd);

@@ -6,10 +6,7 @@ LOGFONT lfFound;
 
 namespace {
 
-PALETTEENTRY EntryOf(COLORREF cr)
-{
-    return PALETTEENTRY{GetRValue(cr), GetGValue(cr), GetBValue(cr), PC_RESERVED};
-}
+PALETTEENTRY EntryOf(COLORREF cr) { return PALETTEENTRY{GetRValue(cr), GetGValue(cr), GetBValue(cr), PC_RESERVED}; }
 
 HFONT CreateFontOfHeight(short nHeight, LPCSTR lpszFace)
 {
@@ -68,7 +65,8 @@ void Quotation::CreateSprites(HWND hwndNew, HPALETTE hpal, short nEnglishHeightN
     hfont = CreateFontOfHeight(nSourceHeight, szFontSource);
     n = 0;
     for (short c = 0; c < short(std::strlen(szTextSource)); c++) {
-        pcsprSource[n] = new CCharSprite(hdc, hfont, static_cast<unsigned char>(szTextSource[c]), PALETTEINDEX(2), hpal);
+        pcsprSource[n] =
+            new CCharSprite(hdc, hfont, static_cast<unsigned char>(szTextSource[c]), PALETTEINDEX(2), hpal);
         n++;
         CHECK_AT(pcsprSource[n - 1]->Validate() == TRUE, "pcsprSource[n-1]->Validate() == TRUE", "DOVRELIN", 163);
     }

@@ -112,8 +112,10 @@ BOOL InitSaver(HINSTANCE hInstance, int nCmdShow)
 
 void RemoveInstalled()
 {
-    CHECK_AT(!std::fclose(fileInp), "!fclose(fileInp)", "DOVSAVER", 184);
+    // Closed once: a failed check's clean-up must not close it again.
+    FILE* file = fileInp;
     fileInp = nullptr;
+    CHECK_AT(!std::fclose(file), "!fclose(fileInp)", "DOVSAVER", 184);
     CHECK_AT(!std::remove(szDovrelinInp), "!remove(szDovrelinInp)", "DOVSAVER", 185);
     installed.bQuotations = false;
     CHECK_AT(RemoveFontResource(szDvhebrewFOT), "RemoveFontResource(szDvhebrewFOT)", "DOVSAVER", 186);

@@ -48,9 +48,7 @@ LRESULT CALLBACK MAINWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
 
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-        PostMessage(hwnd, WM_CLOSE, 0, 0);
-        return 0;
+    case WM_SYSKEYDOWN: PostMessage(hwnd, WM_CLOSE, 0, 0); return 0;
 
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
@@ -60,7 +58,6 @@ LRESULT CALLBACK MAINWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             PostMessage(hwnd, WM_CLOSE, 0, 0);
         return 0;
 
-    default:
-        return DefWindowProc(hwnd, message, wParam, lParam);
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }

@@ -1,10 +1,10 @@
-#include "sprite/present.h"
+#include "sprite/not_null.h"
 #include "sprite/sprite.h"
 
 CCharSprite::CCharSprite(HDC hdc, HFONT hfont, unsigned char ch, COLORREF crText, HPALETTE hpalNew)
     : CSprite(nullptr, nullptr)
 {
-    CHECK_AT(Present(this), "this != 0", "MYSPRITE", 269);
+    CHECK_AT(NotNull(this), "this != 0", "MYSPRITE", 269);
     hpal = hpalNew;
 
     HDC hdcMem = CreateCompatibleDC(hdc);

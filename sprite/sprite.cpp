@@ -1,5 +1,5 @@
-#include "sprite/present.h"
 #include "sprite/sprite.h"
+#include "sprite/not_null.h"
 
 namespace {
 
@@ -15,8 +15,7 @@ void ImageSize(HBITMAP hbm, short& w, short& h)
 } // namespace
 
 CSprite::CSprite(HPALETTE hpalNew, HBITMAP hbmNew)
-    : xOld(0), yOld(0), x(0), y(0), crTransparent(RGB(0, 0, 0)), hpal(hpalNew), hbmImage(hbmNew),
-      hbmBackground(nullptr)
+    : xOld(0), yOld(0), x(0), y(0), crTransparent(RGB(0, 0, 0)), hpal(hpalNew), hbmImage(hbmNew), hbmBackground(nullptr)
 {
 }
 
@@ -40,7 +39,7 @@ HBITMAP CSprite::SetImage(HBITMAP hbmNew)
 
 short CSprite::GetWidth()
 {
-    CHECK_AT(Present(this), "this != 0", "MYSPRITE", 48);
+    CHECK_AT(NotNull(this), "this != 0", "MYSPRITE", 48);
     if (!hbmImage)
         return 0;
     short w, h;
@@ -50,7 +49,7 @@ short CSprite::GetWidth()
 
 short CSprite::GetHeight()
 {
-    CHECK_AT(Present(this), "this != 0", "MYSPRITE", 59);
+    CHECK_AT(NotNull(this), "this != 0", "MYSPRITE", 59);
     if (!hbmImage)
         return 0;
     short w, h;
@@ -60,7 +59,7 @@ short CSprite::GetHeight()
 
 void CSprite::SaveBackground(HDC hdc)
 {
-    CHECK_AT(Present(this), "this != 0", "MYSPRITE", 73);
+    CHECK_AT(NotNull(this), "this != 0", "MYSPRITE", 73);
     short w, h;
     ImageSize(hbmImage, w, h);
 
@@ -78,7 +77,7 @@ void CSprite::SaveBackground(HDC hdc)
 
 void CSprite::Show(HDC hdc, short xNew, short yNew)
 {
-    CHECK_AT(Present(this), "this != 0", "MYSPRITE", 102);
+    CHECK_AT(NotNull(this), "this != 0", "MYSPRITE", 102);
     short w, h;
     ImageSize(hbmImage, w, h);
 
@@ -103,11 +102,11 @@ void CSprite::Show(HDC hdc, short xNew, short yNew)
     HBITMAP hbmOldWork = (HBITMAP)SelectObject(hdcWork, hbmWork);
     HBITMAP hbmOldMask = (HBITMAP)SelectObject(hdcMask, hbmMask);
 
-    BitBlt(hdcMask, 0, 0, w, h, hdcImage, 0, 0, SRCCOPY); // the mask
-    BitBlt(hdcWork, 0, 0, w, h, hdc, x, y, SRCCOPY);      // what lies under the sprite
-    BitBlt(hdcWork, 0, 0, w, h, hdcMask, 0, 0, SRCAND);   // clear the image's pixels
+    BitBlt(hdcMask, 0, 0, w, h, hdcImage, 0, 0, SRCCOPY);  // the mask
+    BitBlt(hdcWork, 0, 0, w, h, hdc, x, y, SRCCOPY);       // what lies under the sprite
+    BitBlt(hdcWork, 0, 0, w, h, hdcMask, 0, 0, SRCAND);    // clear the image's pixels
     BitBlt(hdcWork, 0, 0, w, h, hdcImage, 0, 0, SRCPAINT); // paint them in
-    BitBlt(hdc, x, y, w, h, hdcWork, 0, 0, SRCCOPY);      // one write to the screen
+    BitBlt(hdc, x, y, w, h, hdcWork, 0, 0, SRCCOPY);       // one write to the screen
 
     SelectObject(hdcImage, hbmOldImage);
     SelectObject(hdcWork, hbmOldWork);
@@ -123,7 +122,7 @@ void CSprite::Show(HDC hdc, short xNew, short yNew)
 
 void CSprite::GlideTo(HDC hdc, short xTarget, short yTarget, short nSteps)
 {
-    CHECK_AT(Present(this), "this != 0", "MYSPRITE", 159);
+    CHECK_AT(NotNull(this), "this != 0", "MYSPRITE", 159);
     if (nSteps < 1)
         nSteps = 1;
     const short stepX = short(short(xTarget - x) / nSteps);
@@ -136,7 +135,7 @@ void CSprite::GlideTo(HDC hdc, short xTarget, short yTarget, short nSteps)
 
 void CSprite::MoveTo(HDC hdc, short xNew, short yNew)
 {
-    CHECK_AT(Present(this), "this != 0", "MYSPRITE", 171);
+    CHECK_AT(NotNull(this), "this != 0", "MYSPRITE", 171);
     const short dx = short(x - xNew);
     const short dy = short(y - yNew);
     x = xNew;
@@ -167,15 +166,15 @@ void CSprite::MoveTo(HDC hdc, short xNew, short yNew)
     HBITMAP hbmOldMask = (HBITMAP)SelectObject(hdcMask, hbmMask);
     HBITMAP hbmOldWork = (HBITMAP)SelectObject(hdcWork, hbmWork);
 
-    BitBlt(hdcMask, 0, 0, w, h, hdcImage, 0, 0, SRCCOPY);                      // the mask
-    BitBlt(hdcNewBack, 0, 0, w, h, hdc, x, y, SRCCOPY);                        // screen at the new place
-    BitBlt(hdcNewBack, dx, dy, w, h, hdcOldBack, 0, 0, SRCCOPY);               // minus our old picture
-    BitBlt(hdcOldBack, short(-dx), short(-dy), w, h, hdcMask, 0, 0, SRCAND);   // old place: clear where we
+    BitBlt(hdcMask, 0, 0, w, h, hdcImage, 0, 0, SRCCOPY);                       // the mask
+    BitBlt(hdcNewBack, 0, 0, w, h, hdc, x, y, SRCCOPY);                         // screen at the new place
+    BitBlt(hdcNewBack, dx, dy, w, h, hdcOldBack, 0, 0, SRCCOPY);                // minus our old picture
+    BitBlt(hdcOldBack, short(-dx), short(-dy), w, h, hdcMask, 0, 0, SRCAND);    // old place: clear where we
     BitBlt(hdcOldBack, short(-dx), short(-dy), w, h, hdcImage, 0, 0, SRCPAINT); // now stand, and paint us
     BitBlt(hdcWork, 0, 0, w, h, hdcNewBack, 0, 0, SRCCOPY);
     BitBlt(hdcWork, 0, 0, w, h, hdcMask, 0, 0, SRCAND);
     BitBlt(hdcWork, 0, 0, w, h, hdcImage, 0, 0, SRCPAINT);
-    BitBlt(hdc, x, y, w, h, hdcWork, 0, 0, SRCCOPY);                          // new place
+    BitBlt(hdc, x, y, w, h, hdcWork, 0, 0, SRCCOPY);                            // new place
     BitBlt(hdc, short(x + dx), short(y + dy), w, h, hdcOldBack, 0, 0, SRCCOPY); // old place
 
     xOld = x;

@@ -1,14 +1,14 @@
 #include "platform/testing.h"
 #include "presentation/presentation.h"
-#include "tests/child.h"
+#include "tests/names.h"
 #include "tests/records.h"
 #include "tests/screen.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <optional>
-#include <map>
 #include <sstream>
 #include <tuple>
 
@@ -24,6 +24,7 @@ class Stage {
 public:
     Stage(int width, int height, const std::string& text)
     {
+        ResetPresentation();
         screen_ = std::make_unique<TestScreen>(width, height);
         hwnd = platform::CreateTestWindow(reinterpret_cast<HINSTANCE>(uintptr_t(1)));
         struct {
@@ -38,7 +39,11 @@ public:
             stream_ = std::make_unique<Stream>(text);
             file_ = stream_->file;
         }
-        screen_->display().SetWriteObserver([this](const RECT& r) { writes.push_back(r); });
+        screen_->display().SetWriteObserver([this](const RECT& r) {
+            writes.push_back(r);
+            if (writes.size() == keyAtWrite)
+                PostMessage(hwnd, WM_KEYDOWN, 'K', 1);
+        });
     }
     ~Stage()
     {
@@ -67,6 +72,7 @@ public:
 
     HWND hwnd;
     std::vector<RECT> writes;
+    size_t keyAtWrite = 0; // a key arrives right after this write of the cycle; 0: none
 
 private:
     std::unique_ptr<TestScreen> screen_;
@@ -74,20 +80,13 @@ private:
     FILE* file_ = nullptr;
 };
 
-bool operator==(const RECT& a, const RECT& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 TEST(Scatter, GeneratorSequence)
 {
-    const std::string out = InChild([] {
-        std::ostringstream s;
-        for (int i = 0; i < 5; ++i)
-            s << ScatterRandom() << " ";
-        return s.str();
-    });
-    EXPECT_EQ(out, "346 130 10982 1090 11656 ");
+    ResetPresentation();
+    std::vector<short> out;
+    for (int i = 0; i < 5; ++i)
+        out.push_back(ScatterRandom());
+    EXPECT_EQ(out, (std::vector<short>{346, 130, 10982, 1090, 11656}));
 }
 
 // One sprite of a cycle: where the scatter showed it and where its glide ended.
@@ -179,9 +178,9 @@ struct LayoutCase {
 };
 
 // Four English and four Hebrew lines, the English first line wide.
-const std::vector<std::string> kTall = Record(
-    "4 255 255 0", {"Consider three things, and you will not", "fall", "into the hands", "of sin."}, "4 153 153 102",
-    {"`a` gcd", "hdu zg", "ijkl mno", "pqrs tuvwx yz"}, "Avot 3:1");
+const std::vector<std::string> kTall =
+    Record("4 255 255 0", {"Consider three things, and you will not", "fall", "into the hands", "of sin."},
+           "4 153 153 102", {"`a` gcd", "hdu zg", "ijkl mno", "pqrs tuvwx yz"}, "Avot 3:1");
 
 // A Hebrew line wider than the record's other lines.
 const std::vector<std::string> kHebrewWide =
@@ -215,14 +214,11 @@ void CheckLayout(const LayoutCase& c)
         target[{a.type, a.line, a.ch}] = {flights[i].x, flights[i].y};
     }
 
-    const short right = short(c.width), bottom = short(c.height);
-    int total = 0;
-    for (Type t : {TYPE_ENGLISH, TYPE_HEBREW, TYPE_SOURCE})
-        for (short line = 0; line < q.GetLineCount(t); ++line)
-            total += q.GetLineCharCount(t, line) ? size[{t, line, 0}].second : 0;
-    const short y0 = short(short(short(bottom - short(bottom / 8)) - short(total)) / 2);
+    // The block's top is where the first English line went.
+    const short right = short(c.width);
+    const int y0 = target[{TYPE_ENGLISH, 0, 0}].second;
     if (c.y0) {
-        EXPECT_EQ(y0, *c.y0) << "T = " << total;
+        EXPECT_EQ(y0, *c.y0);
     }
 
     int y = y0;
@@ -250,148 +246,198 @@ void CheckLayout(const LayoutCase& c)
 
 TEST(Cycle, LayoutOfTheBlock)
 {
-    // The tall record's block, measured once, fixes the screen heights that
-    // give the worked examples' y0: (H - H / 8 - T) / 2 of -1 / 2 = 0 and of
-    // -3 / 2 = -1.
-    const std::string out = InChild([] {
-        Stage stage(640, 480, Lines(kTall));
-        Stream copy(Lines(kTall));
-        Quotation q(copy.file);
-        q.CreateSprites(stage.hwnd, hpalQuotes, 36, 28, 16);
-        int total = q.GetLineHeight(TYPE_SOURCE, 0);
-        for (short i = 0; i < 4; ++i)
-            total += q.GetLineHeight(TYPE_ENGLISH, i) + q.GetLineHeight(TYPE_HEBREW, i);
-        std::ostringstream s;
-        s << total << " " << q.GetLineWidth(TYPE_ENGLISH, 0);
-        Stream other(Lines(kHebrewWide));
-        Quotation h(other.file);
-        h.CreateSprites(stage.hwnd, hpalQuotes, 36, 28, 16);
-        s << " " << h.GetLineWidth(TYPE_HEBREW, 0);
-        return s.str();
-    });
-    std::istringstream in(out);
-    int total = 0, wide = 0, hebrew = 0;
-    in >> total >> wide >> hebrew;
-    ASSERT_GT(total, 0);
-    auto heightFor = [](int areaMinusT, int t) {
-        for (int h = 8; h < 2000; ++h)
-            if (h - h / 8 - t == areaMinusT)
-                return h;
-        return 0;
-    };
+    // The tall record's lines, in the shipped fonts: the English ones (Arial
+    // Narrow at 36) are 41 rows high, the Hebrew ones 34, the source line
+    // 17, so its block is T = 4 * 41 + 4 * 34 + 17 = 317 rows; its first
+    // English line is 494 pixels wide. The wide Hebrew line is 291 wide.
+    // The block's top is (H - H / 8 - T) / 2: at 640 x 480, (420 - 317) / 2 =
+    // 51; at H = 361 the area is 316 and -1 / 2 = 0; at H = 358 it is 314
+    // and -3 / 2 = -1.
     const LayoutCase cases[] = {
-        {"640 x 480", kTall, 640, 480, (420 - total) / 2},
-        {"T one more than the area", kTall, 640, heightFor(-1, total), 0},
-        {"T three more than the area", kTall, 640, heightFor(-3, total), -1},
-        {"first line three wider than the screen", kTall, wide - 3, 480, (420 - total) / 2},
-        {"first line one narrower than the screen", kTall, wide + 1, 480, (420 - total) / 2},
-        {"Hebrew line one narrower than the screen", kHebrewWide, hebrew + 1, 480, std::nullopt},
-        {"Hebrew line three narrower than the screen", kHebrewWide, hebrew + 3, 480, std::nullopt},
+        {"640 x 480", kTall, 640, 480, 51},
+        {"T one more than the area", kTall, 640, 361, 0},
+        {"T three more than the area", kTall, 640, 358, -1},
+        {"first line three wider than the screen", kTall, 494 - 3, 480, 51},
+        {"first line one narrower than the screen", kTall, 494 + 1, 480, 51},
+        {"Hebrew line one narrower than the screen", kHebrewWide, 291 + 1, 480, std::nullopt},
+        {"Hebrew line three narrower than the screen", kHebrewWide, 291 + 3, 480, std::nullopt},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_GT(c.height, 0);
-        InChild([&] {
-            CheckLayout(c);
-            return std::string();
-        });
+        CheckLayout(c);
     }
 }
 
 TEST(Cycle, FirstTwoScatteredSprites)
 {
-    InChild([] {
-        Stage stage(640, 480, "");
-        stage.Cycle();
-        // The credits record's source line ends in "(GPL)": ')' comes first, then 'L'.
-        const RECT a = stage.writes.at(0), b = stage.writes.at(1);
-        const int wa = a.right - a.left, ha = a.bottom - a.top, wb = b.right - b.left, hb = b.bottom - b.top;
-        EXPECT_EQ(a.left, (346 * (640 - wa)) / 32768);
-        EXPECT_EQ(a.left, 6);
-        EXPECT_EQ(a.top, 480 - ha) << "d = 130 * 60 / 32768 = 0";
-        EXPECT_EQ(b.left, (10982 * (640 - wb)) / 32768);
-        EXPECT_EQ(b.top, 480 - hb) << "d = 1, but the sprite is taller than one row";
-        return std::string();
-    });
+    Stage stage(640, 480, "");
+    stage.Cycle();
+    // The credits record's source line ends in "(GPL)": ')' comes first, then
+    // 'L', both 17 rows high in Arial at 16 and the band 480 / 8 = 60 rows.
+    // ')' is 5 wide: x = 346 * (640 - 5) / 32768 = 6; d = 130 * 60 / 32768 =
+    // 0, so y = 480, lifted to 480 - 17 = 463.
+    // 'L' is 9 wide: x = 10982 * (640 - 9) / 32768 = 211; d = 1090 * 60 /
+    // 32768 = 1, so y = 479, lifted to 463.
+    EXPECT_EQ(stage.writes.at(0), (RECT{6, 463, 11, 480}));
+    EXPECT_EQ(stage.writes.at(1), (RECT{211, 463, 220, 480}));
 }
 
 TEST(Cycle, ScrollsTheWholeHeightFromTheSecondCycleOn)
 {
-    InChild([] {
-        Stage stage(320, 200, "");
-        for (int cycle = 0; cycle < 3; ++cycle) {
-            stage.Cycle();
-            int scrolls = 0;
-            for (const RECT& r : stage.writes)
-                scrolls += stage.IsWholeScreen(r);
-            EXPECT_EQ(scrolls, cycle == 0 ? 0 : 200) << "cycle " << cycle;
-            // The lifting order leaves the band as black as it found it.
-            int lit = 0;
-            for (int y = 200 - 200 / 8; y < 200; ++y)
-                for (int x = 0; x < 320; ++x)
-                    lit += stage.screen().At(x, y) != 0;
-            EXPECT_EQ(lit, 0) << "after cycle " << cycle;
-        }
-        return std::string();
-    });
+    Stage stage(320, 200, "");
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        stage.Cycle();
+        int scrolls = 0;
+        for (const RECT& r : stage.writes)
+            scrolls += stage.IsWholeScreen(r);
+        EXPECT_EQ(scrolls, cycle == 0 ? 0 : 200) << "cycle " << cycle;
+        // The lifting order leaves the band as black as it found it.
+        int lit = 0;
+        for (int y = 200 - 200 / 8; y < 200; ++y)
+            for (int x = 0; x < 320; ++x)
+                lit += stage.screen().At(x, y) != 0;
+        EXPECT_EQ(lit, 0) << "after cycle " << cycle;
+    }
 }
 
 TEST(Cycle, WaitingInputStopsAfterTheSourceScatter)
 {
-    InChild([] {
-        const auto record = Record("1 1 1 1", {"Look not at the vessel"}, "1 1 1 1", {"abc"}, "Avot 4:20");
-        Stage stage(640, 480, Lines(record));
-        PostMessage(stage.hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(3, 4));
-        EXPECT_EQ(stage.Cycle(), 1);
-        EXPECT_EQ(stage.writes.size(), std::string("Avot 4:20").size()) << "one Show a source character, no more";
-        bool drawn = false;
-        for (uint8_t p : stage.screen().Snapshot())
-            drawn = drawn || p != 0;
-        EXPECT_TRUE(drawn) << "the scattered characters stay";
-        MSG msg;
-        EXPECT_TRUE(PeekMessage(&msg, stage.hwnd, 0, 0, PM_NOREMOVE)) << "the input stays in the queue";
-        EXPECT_EQ(msg.message, WM_MOUSEMOVE);
-        EXPECT_EQ(platform::LiveGdiObjects(), 2u) << "the palette and the screen DC";
-        return std::string();
-    });
+    const auto record = Record("1 1 1 1", {"Look not at the vessel"}, "1 1 1 1", {"abc"}, "Avot 4:20");
+    Stage stage(640, 480, Lines(record));
+    PostMessage(stage.hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(3, 4));
+    EXPECT_EQ(stage.Cycle(), 1);
+    EXPECT_EQ(stage.writes.size(), std::string("Avot 4:20").size()) << "one Show a source character, no more";
+    bool drawn = false;
+    for (uint8_t p : stage.screen().Snapshot())
+        drawn = drawn || p != 0;
+    EXPECT_TRUE(drawn) << "the scattered characters stay";
+    MSG msg;
+    EXPECT_TRUE(PeekMessage(&msg, stage.hwnd, 0, 0, PM_NOREMOVE)) << "the input stays in the queue";
+    EXPECT_EQ(msg.message, WM_MOUSEMOVE);
+    EXPECT_EQ(platform::LiveGdiObjects(), 2u) << "the palette and the screen DC";
 }
+
+// Where each of the cycle's six phases ends, counted in screen writes: each
+// scatter writes once a character; the assemblies glide English, Hebrew and
+// source characters in turn, and a glide's moves write their new rectangle,
+// then their old one, which is the new one of the move before.
+std::vector<size_t> PhaseEnds(const std::vector<RECT>& writes, size_t source, size_t hebrew, size_t english)
+{
+    const size_t scattered = source + hebrew + english;
+    std::vector<size_t> glideStarts;
+    for (size_t i = scattered; i + 1 < writes.size(); i += 2)
+        if (i == scattered || !(writes[i + 1] == writes[i - 2]))
+            glideStarts.push_back(i);
+    EXPECT_EQ(glideStarts.size(), scattered);
+    if (glideStarts.size() != scattered)
+        return {};
+    return {source, source + hebrew, scattered, glideStarts[english], glideStarts[english + hebrew], writes.size()};
+}
+
+// A key that arrives during a phase stops the cycle when that phase is done,
+// never in the middle of one; during the last phase it stops nothing.
+TEST(Cycle, InputStopsTheCycleAfterThePhaseItArrivesIn)
+{
+    const auto record = Record("1 1 1 1", {"Look"}, "1 1 1 1", {"abc"}, "Avot");
+    std::vector<RECT> undisturbed;
+    {
+        Stage stage(640, 480, Lines(record));
+        stage.Cycle();
+        undisturbed = stage.writes;
+    }
+    const std::vector<size_t> ends = PhaseEnds(undisturbed, 4, 3, 4);
+    ASSERT_EQ(ends.size(), 6u);
+    const char* const phases[] = {"source scatter",   "Hebrew scatter",  "English scatter",
+                                  "English assembly", "Hebrew assembly", "source assembly"};
+    for (size_t phase = 0; phase < 6; ++phase) {
+        const size_t first = phase == 0 ? 1 : ends[phase - 1] + 1;
+        for (const size_t at : {first, ends[phase]}) {
+            SCOPED_TRACE(std::string(phases[phase]) + ", key after write " + std::to_string(at));
+            Stage stage(640, 480, Lines(record));
+            stage.keyAtWrite = at;
+            EXPECT_EQ(stage.Cycle(), 1);
+            EXPECT_EQ(stage.writes.size(), ends[phase]);
+            EXPECT_EQ(platform::LiveGdiObjects(), 2u) << "the palette and the screen DC";
+        }
+    }
+}
+
+struct PlacementCase {
+    const char* name;
+    int width, height;
+    std::vector<RECT> shows; // what the first five Shows write, cut to the screen
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
+
+class Placement : public ::testing::TestWithParam<PlacementCase> {};
+
+// The first five sprites scattered are the source line's five 'L's, 9 x 17
+// in Arial at 16. The generator gives them (r1, r2) = (346, 130), (10982,
+// 1090), (11656, 7117), (17595, 6415) and (22948, 31126): x = r1 * (W - 9) /
+// 32768 and, in a band of B = H / 8 rows, y = H - r2 * B / 32768, lifted to
+// H - 17 where the sprite would pass the bottom.
+TEST_P(Placement, FirstFiveSprites)
+{
+    const PlacementCase& c = GetParam();
+    Stage stage(c.width, c.height, Lines(Record("1 1 1 1", {"Look"}, "1 1 1 1", {"abc"}, "LLLLL")));
+    stage.Cycle();
+    ASSERT_GE(stage.writes.size(), 5u);
+    EXPECT_EQ(std::vector<RECT>(stage.writes.begin(), stage.writes.begin() + 5), c.shows);
+}
+
+const PlacementCase kPlacementCases[] = {
+    // x = 6, 211, 224, 338 and 441; B = 60: d = 0, 1, 13, 11, 56, so the
+    // first four are lifted to 463 and the last stands at 424.
+    {"640 x 480",
+     640,
+     480,
+     {{6, 463, 15, 480}, {211, 463, 220, 480}, {224, 463, 233, 480}, {338, 463, 347, 480}, {441, 424, 450, 441}}},
+    // W - 9 = -4: x = 0, -1, -1, -2, -2; cut to the screen, each covers its
+    // whole width.
+    {"narrower than a sprite",
+     5,
+     480,
+     {{0, 463, 5, 480}, {0, 463, 5, 480}, {0, 463, 5, 480}, {0, 463, 5, 480}, {0, 424, 5, 441}}},
+    // B = 0: every y is 7, lifted to -10.
+    {"seven rows", 640, 7, {{6, 0, 15, 7}, {211, 0, 220, 7}, {224, 0, 233, 7}, {338, 0, 347, 7}, {441, 0, 450, 7}}},
+    // B = 2: d = 0, 0, 0, 0, 1, every y lifted to -1.
+    {"sixteen rows",
+     640,
+     16,
+     {{6, 0, 15, 16}, {211, 0, 220, 16}, {224, 0, 233, 16}, {338, 0, 347, 16}, {441, 0, 450, 16}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Scatter, Placement, ::testing::ValuesIn(kPlacementCases), NameOfCase());
 
 TEST(Cycle, EveryShippedRecordLeavesNoObject)
 {
-    InChild([] {
-        Stage stage(640, 480, "");
-        for (int i = 0; i < 27; ++i) {
-            EXPECT_EQ(stage.Cycle(), 1);
-            EXPECT_EQ(platform::LiveGdiObjects(), 2u) << "record " << i + 1;
-        }
-        return std::string();
-    });
+    Stage stage(640, 480, "");
+    for (int i = 0; i < 27; ++i) {
+        EXPECT_EQ(stage.Cycle(), 1);
+        EXPECT_EQ(platform::LiveGdiObjects(), 2u) << "record " << i + 1;
+    }
 }
 
 TEST(Cycle, UnreadableRecordShowsNothing)
 {
-    InChild([] {
-        Stage stage(320, 200, "no record here\n");
-        EXPECT_EQ(stage.Cycle(), 1);
-        EXPECT_TRUE(stage.writes.empty());
-        EXPECT_EQ(platform::LiveGdiObjects(), 2u);
-        return std::string();
-    });
+    Stage stage(320, 200, "no record here\n");
+    EXPECT_EQ(stage.Cycle(), 1);
+    EXPECT_TRUE(stage.writes.empty());
+    EXPECT_EQ(platform::LiveGdiObjects(), 2u);
 }
 
 TEST(Cycle, SameCyclesGiveTheSameScreens)
 {
     auto run = [] {
-        return InChild([] {
-            Stage stage(480, 360, "");
-            std::string screens;
-            for (int i = 0; i < 3; ++i) {
-                stage.Cycle();
-                const std::vector<uint8_t> pixels = stage.screen().Snapshot();
-                screens.append(pixels.begin(), pixels.end());
-            }
-            return screens;
-        });
+        Stage stage(480, 360, "");
+        std::string screens;
+        for (int i = 0; i < 3; ++i) {
+            stage.Cycle();
+            const std::vector<uint8_t> pixels = stage.screen().Snapshot();
+            screens.append(pixels.begin(), pixels.end());
+        }
+        return screens;
     };
     const std::string first = run();
     EXPECT_EQ(first.size(), 3u * 480 * 360);

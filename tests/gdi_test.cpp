@@ -1,4 +1,5 @@
 #include "platform/testing.h"
+#include "tests/names.h"
 #include "tests/screen.h"
 
 #include <gtest/gtest.h>
@@ -22,23 +23,34 @@ struct BlitCase {
 
 // One pixel through BitBlt, for every pairing of formats and operations.
 const BlitCase kBlitCases[] = {
-    {"colour copy", Format::Colour, Format::Colour, SRCCOPY, 0x5A, 0x33, RGB(255, 255, 255), RGB(255, 255, 255), 0, 0x5A},
+    {"colour copy", Format::Colour, Format::Colour, SRCCOPY, 0x5A, 0x33, RGB(255, 255, 255), RGB(255, 255, 255), 0,
+     0x5A},
     {"colour and", Format::Colour, Format::Colour, SRCAND, 0x5A, 0x33, RGB(255, 255, 255), RGB(255, 255, 255), 0, 0x12},
-    {"colour or", Format::Colour, Format::Colour, SRCPAINT, 0x5A, 0x33, RGB(255, 255, 255), RGB(255, 255, 255), 0, 0x7B},
-    {"colour to mono, background pixel", Format::Colour, Format::Mono, SRCCOPY, 0, 0, RGB(0, 0, 0), RGB(255, 255, 255), 0, 1},
-    {"colour to mono, other pixel", Format::Colour, Format::Mono, SRCCOPY, 0x5A, 1, RGB(0, 0, 0), RGB(255, 255, 255), 0, 0},
-    {"colour to mono, white background", Format::Colour, Format::Mono, SRCCOPY, 255, 0, RGB(255, 255, 255), RGB(255, 255, 255), 0, 1},
+    {"colour or", Format::Colour, Format::Colour, SRCPAINT, 0x5A, 0x33, RGB(255, 255, 255), RGB(255, 255, 255), 0,
+     0x7B},
+    {"colour to mono, background pixel", Format::Colour, Format::Mono, SRCCOPY, 0, 0, RGB(0, 0, 0), RGB(255, 255, 255),
+     0, 1},
+    {"colour to mono, other pixel", Format::Colour, Format::Mono, SRCCOPY, 0x5A, 1, RGB(0, 0, 0), RGB(255, 255, 255), 0,
+     0},
+    {"colour to mono, white background", Format::Colour, Format::Mono, SRCCOPY, 255, 0, RGB(255, 255, 255),
+     RGB(255, 255, 255), 0, 1},
     {"colour to mono and", Format::Colour, Format::Mono, SRCAND, 0x5A, 1, RGB(0, 0, 0), RGB(255, 255, 255), 0, 0},
     {"colour to mono or", Format::Colour, Format::Mono, SRCPAINT, 0, 0, RGB(0, 0, 0), RGB(255, 255, 255), 0, 1},
-    {"mono 1 to colour is background", Format::Mono, Format::Colour, SRCCOPY, 1, 0x33, 0, RGB(255, 255, 255), RGB(0, 0, 0), 255},
-    {"mono 0 to colour is text", Format::Mono, Format::Colour, SRCCOPY, 0, 0x33, 0, RGB(255, 255, 255), RGB(0, 0, 0), 0},
-    {"mono 1 and keeps colour", Format::Mono, Format::Colour, SRCAND, 1, 0x33, 0, RGB(255, 255, 255), RGB(0, 0, 0), 0x33},
+    {"mono 1 to colour is background", Format::Mono, Format::Colour, SRCCOPY, 1, 0x33, 0, RGB(255, 255, 255),
+     RGB(0, 0, 0), 255},
+    {"mono 0 to colour is text", Format::Mono, Format::Colour, SRCCOPY, 0, 0x33, 0, RGB(255, 255, 255), RGB(0, 0, 0),
+     0},
+    {"mono 1 and keeps colour", Format::Mono, Format::Colour, SRCAND, 1, 0x33, 0, RGB(255, 255, 255), RGB(0, 0, 0),
+     0x33},
     {"mono 0 and clears colour", Format::Mono, Format::Colour, SRCAND, 0, 0x33, 0, RGB(255, 255, 255), RGB(0, 0, 0), 0},
-    {"mono 1 or with red text", Format::Mono, Format::Colour, SRCPAINT, 0, 0x10, 0, RGB(255, 255, 255), RGB(255, 0, 0), 0x10 | 249},
+    {"mono 1 or with red text", Format::Mono, Format::Colour, SRCPAINT, 0, 0x10, 0, RGB(255, 255, 255), RGB(255, 0, 0),
+     0x10 | 249},
     {"mono copy", Format::Mono, Format::Mono, SRCCOPY, 1, 0, 0, RGB(255, 255, 255), 0, 1},
     {"mono and", Format::Mono, Format::Mono, SRCAND, 0, 1, 0, RGB(255, 255, 255), 0, 0},
     {"mono or", Format::Mono, Format::Mono, SRCPAINT, 1, 0, 0, RGB(255, 255, 255), 0, 1},
 };
+
+void PrintTo(const BlitCase& c, std::ostream* os) { *os << c.name; }
 
 class BlitTest : public ::testing::TestWithParam<BlitCase> {};
 
@@ -77,14 +89,7 @@ TEST_P(BlitTest, OnePixel)
     EXPECT_EQ(platform::LiveGdiObjects(), 1u) << "only the screen DC";
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, BlitTest, ::testing::ValuesIn(kBlitCases),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (char& ch : n)
-                                 if (!isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Rules, BlitTest, ::testing::ValuesIn(kBlitCases), NameOfCase());
 
 // Black image pixels leave the destination as it was; every other pixel
 // replaces it exactly, by a mask made from the image.
@@ -105,7 +110,7 @@ TEST(Gdi, MaskPrinciple)
     BitBlt(screen.hdc, 0, 0, 8, 1, hdcMask, 0, 0, SRCAND);
     BitBlt(screen.hdc, 0, 0, 8, 1, hdcImage, 0, 0, SRCPAINT);
     for (int x = 0; x < 8; ++x)
-        EXPECT_EQ(screen.At(x, 0), image[x] == 0 ? before[x] : image[x]) << "x = " << x;
+        EXPECT_EQ(screen.At(x, 0), image[size_t(x)] == 0 ? before[size_t(x)] : image[size_t(x)]) << "x = " << x;
     SelectObject(hdcImage, oldImage);
     SelectObject(hdcMask, oldMask);
     DeleteObject(hbmMask);
@@ -114,8 +119,9 @@ TEST(Gdi, MaskPrinciple)
     DeleteDC(hdcMask);
 }
 
-// The source rectangle is cut to the source and the destination moves with
-// it; destination pixels whose source lies outside keep their value.
+// The source rectangle is cut to the source at all four edges and the
+// destination moves with it; destination pixels whose source lies outside
+// keep their value.
 TEST(Gdi, ClipsToSourceAndDestination)
 {
     TestScreen screen(6, 6);
@@ -139,9 +145,32 @@ TEST(Gdi, ClipsToSourceAndDestination)
     EXPECT_EQ(screen.At(0, 0), 108);
     EXPECT_EQ(screen.At(1, 0), 0);
 
+    // Past the source's right and bottom edges: from (1, 1), four by four,
+    // only source pixels (1..2, 1..2) exist, landing at (2..3, 1..2).
+    screen.FillPattern();
+    const std::vector<uint8_t> before = screen.Snapshot();
+    EXPECT_TRUE(BitBlt(screen.hdc, 2, 1, 4, 4, mem, 1, 1, SRCCOPY));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const bool copied = x >= 2 && x <= 3 && y >= 1 && y <= 2;
+            EXPECT_EQ(screen.At(x, y), copied ? 100 + y * 3 + (x - 1) : before[size_t(y * 6 + x)]) << x << "," << y;
+        }
+
     SelectObject(mem, old);
     DeleteObject(hbm);
     DeleteDC(mem);
+}
+
+// A raster operation the layer does not do fails, and says so once.
+TEST(Gdi, UnsupportedRasterOperationIsSaidOnce)
+{
+    TestScreen screen(2, 2);
+    constexpr DWORD kPatCopy = 0x00F00021;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(BitBlt(screen.hdc, 0, 0, 1, 1, screen.hdc, 0, 0, kPatCopy));
+    EXPECT_FALSE(BitBlt(screen.hdc, 0, 0, 1, 1, screen.hdc, 1, 1, kPatCopy));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "dovrelin_tests: not supported: BitBlt with the raster operation 0x00F00021\n");
 }
 
 TEST(Gdi, ScreenToScreenOverlapMovesRows)
@@ -259,6 +288,34 @@ TEST(Gdi, ReservedPaletteEntriesAnimate)
     SelectPalette(screen.hdc, old, FALSE);
     EXPECT_TRUE(DeleteObject(hpal));
     EXPECT_EQ(screen.display().Use(slots[0]), platform::SlotUse::Free);
+    EXPECT_EQ(platform::LiveGdiObjects(), 1u) << "only the screen DC";
+}
+
+// A deleted object's handle stays dead after a new object takes its slot.
+TEST(Gdi, DeletedHandleStaysDeadWhenItsSlotIsReused)
+{
+    TestScreen screen(2, 2);
+    HBITMAP gone = CreateCompatibleBitmap(screen.hdc, 3, 2);
+    ASSERT_TRUE(DeleteObject(gone));
+    HBITMAP next = CreateCompatibleBitmap(screen.hdc, 5, 4);
+    ASSERT_NE(next, gone);
+    BITMAP bm;
+    EXPECT_EQ(GetObject(gone, sizeof bm, &bm), 0);
+    HDC mem = CreateCompatibleDC(screen.hdc);
+    EXPECT_EQ(SelectObject(mem, gone), nullptr);
+    EXPECT_FALSE(DeleteObject(gone));
+    ASSERT_EQ(GetObject(next, sizeof bm, &bm), int(sizeof bm)) << "the new bitmap is untouched";
+    EXPECT_EQ(bm.bmWidth, 5);
+
+    HDC goneDc = mem;
+    ASSERT_TRUE(DeleteDC(goneDc));
+    HDC nextDc = CreateCompatibleDC(screen.hdc);
+    ASSERT_NE(nextDc, goneDc);
+    EXPECT_EQ(SetBkColor(goneDc, RGB(1, 2, 3)), CLR_INVALID);
+    EXPECT_FALSE(DeleteDC(goneDc));
+    EXPECT_EQ(GetBkColor(nextDc), RGB(255, 255, 255));
+    EXPECT_TRUE(DeleteDC(nextDc));
+    EXPECT_TRUE(DeleteObject(next));
     EXPECT_EQ(platform::LiveGdiObjects(), 1u) << "only the screen DC";
 }
 

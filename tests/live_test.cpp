@@ -16,8 +16,8 @@ namespace platform::host {
 
 void PrintTo(const Placement& p, std::ostream* os)
 {
-    *os << p.desktop.width << "x" << p.desktop.height << " at (" << p.view.x << ", " << p.view.y << ") "
-        << p.view.width << "x" << p.view.height;
+    *os << p.desktop.width << "x" << p.desktop.height << " at (" << p.view.x << ", " << p.view.y << ") " << p.view.width
+        << "x" << p.view.height;
 }
 
 namespace {
@@ -51,7 +51,11 @@ TEST(Placement, ScreenSizesAndChoices)
         {"640x480 fit 1920x1080", {1920, 1080}, Extent{640, 480}, Scale::Fit, {{640, 480}, {240, 0, 1440, 1080}}},
         {"1600x900 fit 1920x1080", {1920, 1080}, Extent{1600, 900}, Scale::Fit, {{1600, 900}, {0, 0, 1920, 1080}}},
         // Larger than the screen: shrunk, whatever the scale.
-        {"1920x1080 on 1280x1024", {1280, 1024}, Extent{1920, 1080}, Scale::Integer, {{1920, 1080}, {0, 152, 1280, 720}}},
+        {"1920x1080 on 1280x1024",
+         {1280, 1024},
+         Extent{1920, 1080},
+         Scale::Integer,
+         {{1920, 1080}, {0, 152, 1280, 720}}},
     };
     for (const PlaceCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,9 +75,15 @@ TEST(Placement, RealPixelsToEmulatedOnes)
         const Placement* p;
         int realX, realY, x, y;
     } cases[] = {
-        {&doubled, 0, 0, 0, 0},       {&doubled, 1, 1, 0, 0},     {&doubled, 2, 1, 1, 0},
-        {&doubled, 1279, 959, 639, 479}, {&bordered, 320, 60, 0, 0}, {&bordered, 0, 0, 0, 0},
-        {&bordered, 1919, 1079, 639, 479}, {&bordered, 1599, 1019, 639, 479}, {&shrunk, 160, 120, 320, 240},
+        {&doubled, 0, 0, 0, 0},
+        {&doubled, 1, 1, 0, 0},
+        {&doubled, 2, 1, 1, 0},
+        {&doubled, 1279, 959, 639, 479},
+        {&bordered, 320, 60, 0, 0},
+        {&bordered, 0, 0, 0, 0},
+        {&bordered, 1919, 1079, 639, 479},
+        {&bordered, 1599, 1019, 639, 479},
+        {&shrunk, 160, 120, 320, 240},
     };
     for (const Case& c : cases) {
         int x, y;
@@ -86,11 +96,23 @@ TEST(Placement, RealPixelsToEmulatedOnes)
 TEST(Keys, EveryKeyHasAVirtualKey)
 {
     const std::pair<SDL_Keycode, WPARAM> cases[] = {
-        {SDLK_a, 'A'},           {SDLK_z, 'Z'},          {SDLK_0, '0'},         {SDLK_9, '9'},
-        {SDLK_SPACE, VK_SPACE},  {SDLK_RETURN, VK_RETURN}, {SDLK_ESCAPE, VK_ESCAPE}, {SDLK_LALT, VK_MENU},
-        {SDLK_RALT, VK_MENU},    {SDLK_F1, 0x70},        {SDLK_F12, 0x7B},      {SDLK_LEFT, 0x25},
-        {SDLK_KP_0, 0x60},       {SDLK_KP_9, 0x69},      {SDLK_LSHIFT, 0x10},   {SDLK_RCTRL, 0x11},
-        {SDLK_AUDIOPLAY, 0x88},  // no Windows name: still a key
+        {SDLK_a, 'A'},
+        {SDLK_z, 'Z'},
+        {SDLK_0, '0'},
+        {SDLK_9, '9'},
+        {SDLK_SPACE, VK_SPACE},
+        {SDLK_RETURN, VK_RETURN},
+        {SDLK_ESCAPE, VK_ESCAPE},
+        {SDLK_LALT, VK_MENU},
+        {SDLK_RALT, VK_MENU},
+        {SDLK_F1, 0x70},
+        {SDLK_F12, 0x7B},
+        {SDLK_LEFT, 0x25},
+        {SDLK_KP_0, 0x60},
+        {SDLK_KP_9, 0x69},
+        {SDLK_LSHIFT, 0x10},
+        {SDLK_RCTRL, 0x11},
+        {SDLK_AUDIOPLAY, 0x88}, // no Windows name: still a key
     };
     for (const auto& [key, vk] : cases)
         EXPECT_EQ(VirtualKey(key), vk) << "SDL key " << key;

@@ -76,14 +76,16 @@ std::vector<ReadCase> ReadCases()
         {"61-character face line",
          Lines({"NEW", std::string(61, 'f'), "1 1 1 1", "a", "dvhebrew", "1 1 1 1", "bb", "Arial", "1 1 1", "ccc"}),
          {1, {1}, {2}, 3}},
-        {"comment after the numbers", Lines(Record("2 0 204 102  //electric green", {"a", "b"}, "1 153 153 102 ", {"c"}, "d")),
+        {"comment after the numbers",
+         Lines(Record("2 0 204 102  //electric green", {"a", "b"}, "1 153 153 102 ", {"c"}, "d")),
          {1, {1, 1}, {1}, 1}},
         // Sound forms of faulty records.
         // The fifth line is left in the stream and read out of place: as the
         // Hebrew face, then "dvhebrew" as a count line without numbers, and so
         // on to "255 255 255" as the source line.
         {"count above four keeps four rows",
-         Lines(Record("5 1 1 1", {"a", "bb", "ccc", "dddd", "eeeee"}, "0 1 1 1", {}, "s")), {1, {1, 2, 3, 4}, {}, 11}},
+         Lines(Record("5 1 1 1", {"a", "bb", "ccc", "dddd", "eeeee"}, "0 1 1 1", {}, "s")),
+         {1, {1, 2, 3, 4}, {}, 11}},
         {"negative count is zero", Lines(Record("-2 1 1 1", {}, "1 1 1 1", {"h"}, "s")), {1, {}, {1}, 1}},
         {"no numbers on a count line", Lines(Record("none", {}, "1 1 1 1", {"h"}, "s")), {1, {}, {1}, 1}},
         {"empty stream", "", {0, {}, {}, 0}},
@@ -186,14 +188,15 @@ TEST_F(Built, ColoursOfTheCountLines)
                          "Arial", "256 511 7", "d"}));
     Quotation q(stream.file);
     q.CreateSprites(hwnd, hpal, 36, 28, 16);
-    EXPECT_EQ(Entries(), (std::vector<PALETTEENTRY>{{0, 204, 102, PC_RESERVED}, {153, 153, 102, PC_RESERVED},
-                                                    {0, 255, 7, PC_RESERVED}}));
+    EXPECT_EQ(Entries(), (std::vector<PALETTEENTRY>{
+                             {0, 204, 102, PC_RESERVED}, {153, 153, 102, PC_RESERVED}, {0, 255, 7, PC_RESERVED}}));
 }
 
 TEST_F(Built, BlanksGetSpritesAndLinesMeasure)
 {
     const std::string line = "a b c d efghijklmnopqrst"; // 24 characters, 4 blanks
-    Stream stream(Lines(Record("2 1 1 1", {"", line}, "2 1 1 1", {std::string(19, 'a'), std::string(20, 'b')}, "Avot 1:2")));
+    Stream stream(
+        Lines(Record("2 1 1 1", {"", line}, "2 1 1 1", {std::string(19, 'a'), std::string(20, 'b')}, "Avot 1:2")));
     Quotation q(stream.file);
     q.CreateSprites(hwnd, hpal, 36, 28, 16);
     EXPECT_EQ(q.GetCharCount(TYPE_ENGLISH), 24) << "the empty first line has no sprite";
@@ -287,11 +290,35 @@ TEST_F(BuiltDeathTest, EmptyLastLineTripsTheLineCheck)
 // The source lines of the shipped file, in order.
 const char* const kSources[] = {
     "Hebrew letters: Culmus Frank Ruehl CLM (GPL)",
-    "Ecclesiastes 7:1", "Ketubot 17a", "Proverbs 27:2", "Ecclesiastes 7:20", "Ketubot 17a", "Proverbs 16:32",
-    "Amos 9:13", "Ecclesiastes 11:1", "Proverbs 13:24", "Proverbs 12:3", "Proverbs 9:17", "Proverbs 9:8",
-    "Proverbs 6:6", "Proverbs 1:8", "Leviticus 19:32", "Bava Metzia 59a", "Ketubot 5a", "Avot 1:14", "Avot 1:18",
-    "Avot 4:20", "Ecclesiastes 1:9", "Avot 1:2", "Avot 2:15", "Bava Metzia 59a", "Isaiah 2:4", "Avot 3:1",
+    "Ecclesiastes 7:1",
+    "Ketubot 17a",
+    "Proverbs 27:2",
+    "Ecclesiastes 7:20",
+    "Ketubot 17a",
+    "Proverbs 16:32",
+    "Amos 9:13",
+    "Ecclesiastes 11:1",
+    "Proverbs 13:24",
+    "Proverbs 12:3",
+    "Proverbs 9:17",
+    "Proverbs 9:8",
+    "Proverbs 6:6",
+    "Proverbs 1:8",
+    "Leviticus 19:32",
+    "Bava Metzia 59a",
+    "Ketubot 5a",
+    "Avot 1:14",
+    "Avot 1:18",
+    "Avot 4:20",
+    "Ecclesiastes 1:9",
+    "Avot 1:2",
+    "Avot 2:15",
+    "Bava Metzia 59a",
+    "Isaiah 2:4",
+    "Avot 3:1",
 };
+
+const char* const kTypeNames[] = {"", "English", "Hebrew", "source"};
 
 // The shipped file's records, read here line by line on their own.
 struct RecordText {
@@ -333,8 +360,8 @@ std::vector<RecordText> ParseShipped()
 
 bool AllGlyphs(HFONT font, const std::string& text)
 {
-    for (unsigned char ch : text)
-        if (platform::GlyphIndex(font, ch) == 0)
+    for (const char ch : text)
+        if (platform::GlyphIndex(font, uint8_t(ch)) == 0)
             return false;
     return true;
 }
@@ -373,14 +400,34 @@ TEST_F(Built, ShippedFile)
         for (const std::string& line : r.hebrew) {
             EXPECT_TRUE(AllGlyphs(hebrew, line)) << line;
             // Hebrew letters, blanks and punctuation only.
-            for (unsigned char ch : line)
+            for (const char c : line) {
+                const uint8_t ch = uint8_t(c);
                 EXPECT_TRUE((ch >= 0x60 && ch <= 0x7A) || std::strchr(" .,:;'\"-?!()", ch)) << int(ch);
+            }
         }
         EXPECT_TRUE(AllGlyphs(source, r.source)) << r.source;
         for (HFONT f : {english, hebrew, source})
             DeleteObject(f);
     }
     ReleaseDC(hwnd, hdc);
+    std::fclose(file);
+}
+
+// Every line of the shipped file, drawn in its own font and size, leaves
+// at least ten pixels either side on a 640-pixel-wide screen.
+TEST_F(Built, EveryShippedLineFitsTheScreen)
+{
+    FILE* file = std::fopen(kShippedFile.c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    for (int record = 1; record <= 27; ++record) {
+        Quotation q(file);
+        ASSERT_TRUE(q.IsValid());
+        q.CreateSprites(hwnd, hpal, 36, 28, 16);
+        for (const Type type : {TYPE_ENGLISH, TYPE_HEBREW, TYPE_SOURCE})
+            for (short line = 0; line < q.GetLineCount(type); ++line)
+                EXPECT_LE(q.GetLineWidth(type, line), 620)
+                    << "record " << record << ", " << kTypeNames[type] << " line " << line + 1;
+    }
     std::fclose(file);
 }
 
@@ -392,8 +439,8 @@ TEST_F(Built, PaletteAfterRecordTen)
         Quotation skipped(file);
     Quotation q(file);
     q.CreateSprites(hwnd, hpal, 36, 28, 16);
-    EXPECT_EQ(Entries(), (std::vector<PALETTEENTRY>{{153, 153, 102, PC_RESERVED}, {255, 255, 0, PC_RESERVED},
-                                                    {255, 255, 255, PC_RESERVED}}));
+    EXPECT_EQ(Entries(), (std::vector<PALETTEENTRY>{
+                             {153, 153, 102, PC_RESERVED}, {255, 255, 0, PC_RESERVED}, {255, 255, 255, PC_RESERVED}}));
     std::fclose(file);
 }
 

@@ -54,9 +54,15 @@ TEST(SaverProgram, BadHostOptionsSayWhyInOneLine)
 {
     Sandbox box;
     const std::string notAFolder = (box.temp / "file").string();
-    { std::ofstream(notAFolder) << "x"; }
-    for (std::vector<std::string> args : {std::vector<std::string>{"--size", "10x10"}, {"--cycles"}, {"--speed", "fast"},
-                                          {"--record", "out.png"}, {"--frobnicate"}, {"--snapshot", notAFolder},
+    {
+        std::ofstream(notAFolder) << "x";
+    }
+    for (std::vector<std::string> args : {std::vector<std::string>{"--size", "10x10"},
+                                          {"--cycles"},
+                                          {"--speed", "fast"},
+                                          {"--record", "out.png"},
+                                          {"--frobnicate"},
+                                          {"--snapshot", notAFolder},
                                           {"--record", (box.root / "no" / "such.gif").string()}}) {
         SCOPED_TRACE(args[0]);
         const Outcome o = RunProgram(args, box);
@@ -163,7 +169,16 @@ TEST(SaverProgram, SnapshotsOfTwoCycles)
         EXPECT_TRUE(next.colours.count({255, 255, 0})) << "the second record's English colour";
         EXPECT_TRUE(next.colours.count({153, 153, 102})) << "its Hebrew colour";
         EXPECT_FALSE(next.colours.count({255, 0, 102})) << "nothing of the credits is left";
-        first[run] = ReadBytes(box.root / "shots" / "cycle-0001.png") + ReadBytes(box.root / "shots" / "cycle-0002.png");
+        // Record 2's block is one English line of 41 rows, one Hebrew line of
+        // 34 and the source line of 17: 92 rows from (420 - 92) / 2 = 164.
+        // Every other row is black.
+        std::vector<int> lit;
+        for (int y = 0; y < 480; ++y)
+            if ((y < 164 || y >= 164 + 92) && !next.blackRows.count(y))
+                lit.push_back(y);
+        EXPECT_EQ(lit, std::vector<int>{}) << "rows outside the new quotation's lines";
+        first[run] =
+            ReadBytes(box.root / "shots" / "cycle-0001.png") + ReadBytes(box.root / "shots" / "cycle-0002.png");
     }
     EXPECT_EQ(first[0], first[1]) << "two runs draw the same";
 }
@@ -211,6 +226,41 @@ int CALLBACK FindHebrew(const LOGFONT* lf, const TEXTMETRIC*, int, LPARAM lParam
         return 1;
     *reinterpret_cast<bool*>(lParam) = true;
     return 0;
+}
+
+// A quotation stream that reads and seeks its file but fails to close it.
+FILE* FailingToClose(FILE* file)
+{
+    cookie_io_functions_t io{};
+    io.read = [](void* c, char* buffer, size_t size) {
+        return ssize_t(std::fread(buffer, 1, size, static_cast<FILE*>(c)));
+    };
+    io.seek = [](void* c, off64_t* at, int whence) {
+        FILE* f = static_cast<FILE*>(c);
+        if (fseeko(f, *at, whence) != 0)
+            return -1;
+        *at = ftello(f);
+        return 0;
+    };
+    io.close = [](void* c) {
+        std::fclose(static_cast<FILE*>(c));
+        return -1;
+    };
+    return fopencookie(file, "r", io);
+}
+
+// A failed close of the quotation stream at the end is reported and its
+// clean-up takes everything away without closing the stream again.
+TEST(SaverInProcessDeathTest, FailedCloseOfTheQuotationsIsReportedOnce)
+{
+    Sandbox box;
+    platform::host::Options options;
+    options.cycles = 1;
+    EXPECT_EXIT(
+        RunInProcess(box, options, nullptr, [](platform::host::HeadlessHost&) { fileInp = FailingToClose(fileInp); }),
+        ::testing::ExitedWithCode(3), "Assertion failed: !fclose\\(fileInp\\), file DOVSAVER, line 184");
+    EXPECT_TRUE(Sandbox::Files(box.system).empty());
+    EXPECT_TRUE(Sandbox::Files(box.temp).empty());
 }
 
 TEST(SaverInProcess, FilesAndFontWhileItRunsNoneAfter)
@@ -283,7 +333,8 @@ TEST(SaverInProcess, KeysAndMouse)
         {"press at the start position", false,
          [](HWND, POINT p) { platform::input::MouseButton(Button::Right, true, p.x, p.y); }, false},
         {"move away", false, [](HWND, POINT p) { platform::input::MouseMove(p.x + 3, p.y); }, true},
-        {"press away", false, [](HWND w, POINT p) { PostMessage(w, WM_MBUTTONDOWN, 0, MAKELPARAM(WORD(p.x), WORD(p.y + 1))); }, true},
+        {"press away", false,
+         [](HWND w, POINT p) { PostMessage(w, WM_MBUTTONDOWN, 0, MAKELPARAM(WORD(p.x), WORD(p.y + 1))); }, true},
         {"double-click away", false,
          [](HWND w, POINT p) { PostMessage(w, WM_LBUTTONDBLCLK, 0, MAKELPARAM(WORD(p.x + 9), WORD(p.y))); }, false},
         {"key before the flush", true, [](HWND, POINT) { platform::input::Key('A', true, false); }, false},
@@ -303,7 +354,11 @@ TEST(SaverInProcess, KeysAndMouse)
                 given = true;
             };
             const int result = RunInProcess(
-                box, options, [&] { if (!given) give(); },
+                box, options,
+                [&] {
+                    if (!given)
+                        give();
+                },
                 c.beforeFlush ? std::function<void(platform::host::HeadlessHost&)>([&](auto&) { give(); }) : nullptr);
             EXPECT_EQ(result, 0);
             EXPECT_EQ(platform::TimerMessagesDelivered(), c.closes ? 1u : 3u);
@@ -318,7 +373,7 @@ TEST(SaverInProcess, TimingOfTheCycles)
     // At speed 1 on 640 x 480: a whole scroll-off takes about 2 s, and the
     // 101 characters of Proverbs 6:6 (record 14) assemble in 4 to 8 s.
     const platform::host::CostModel model(1);
-    EXPECT_NEAR(480 * model.CostUs(RECT{0, 0, 640, 480}) / 1e6, 2.0, 0.05);
+    EXPECT_NEAR(double(480 * model.CostUs(RECT{0, 0, 640, 480})) / 1e6, 2.0, 0.05);
     Sandbox box;
     InChild([&] {
         platform::host::Options options;
@@ -327,13 +382,25 @@ TEST(SaverInProcess, TimingOfTheCycles)
         RunInProcess(box, options, [&] { ends.push_back(GetTickCount()); });
         EXPECT_EQ(ends.size(), 14u);
         if (ends.size() == 14) {
-            const double cycle = (ends[13] - ends[12] - 4000) / 1000.0;
-            const double scatter = 101 * model.CostUs(RECT{0, 0, 16, 41}) / 1e6;
+            const double cycle = double(ends[13] - ends[12] - 4000) / 1000.0;
+            const double scatter = double(101 * model.CostUs(RECT{0, 0, 16, 41})) / 1e6;
             EXPECT_GT(cycle - 2.0 - scatter, 4.0) << cycle;
             EXPECT_LT(cycle - 2.0 - scatter, 8.0) << cycle;
         }
         return std::string();
     });
+}
+
+TEST(SaverProgram, SystemFolderTooLongIsSaidAndNothingInstalled)
+{
+    Sandbox box;
+    Program p({"--cycles", "1"},
+              {"DOVRELIN_SYSTEM_DIR=" + (box.root / std::string(140, 'd')).string(), "TMPDIR=" + box.temp.string()});
+    const Outcome o = p.Wait();
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.err, "Dovrelin: Dovrelin's private folder has too long a path.\n");
+    EXPECT_TRUE(Sandbox::Files(box.temp).empty());
+    EXPECT_TRUE(Sandbox::Files(box.root / std::string(140, 'd')).empty());
 }
 
 } // namespace

@@ -4,7 +4,19 @@
 #include "platform/display.h"
 #include "platform/win31.h"
 
+#include <ostream>
 #include <vector>
+
+inline bool operator==(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// A rectangle as failures show it.
+inline void PrintTo(const RECT& r, std::ostream* os)
+{
+    *os << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
+}
 
 class TestScreen {
 public:
@@ -47,7 +59,7 @@ inline std::vector<uint8_t> ReadPixels(HBITMAP hbm)
     for (int y = 0; y < bm.bmHeight; ++y)
         for (int x = 0; x < bm.bmWidth; ++x) {
             const uint8_t* row = raw.data() + y * bm.bmWidthBytes;
-            pixels.push_back(bm.bmBitsPixel == 1 ? (row[x / 8] >> (7 - x % 8)) & 1 : row[x]);
+            pixels.push_back(bm.bmBitsPixel == 1 ? uint8_t((row[x / 8] >> (7 - x % 8)) & 1) : row[x]);
         }
     return pixels;
 }

@@ -1,5 +1,6 @@
 #include "platform/testing.h"
 #include "sprite/sprite.h"
+#include "tests/names.h"
 #include "tests/screen.h"
 
 #include <gtest/gtest.h>
@@ -148,7 +149,8 @@ TEST_F(SpriteOnScreen, MoveToByOnePixelRight)
     const std::vector<uint8_t> saved = ReadPixels(sprite->Background());
     for (int j = 0; j < kH; ++j)
         for (int i = 0; i < kW; ++i) {
-            const uint8_t expected = i < kW - 1 ? oldSaved[size_t(j * kW + i + 1)] : before[size_t((4 + j) * kScreenW + 5 + i)];
+            const uint8_t expected =
+                i < kW - 1 ? oldSaved[size_t(j * kW + i + 1)] : before[size_t((4 + j) * kScreenW + 5 + i)];
             EXPECT_EQ(saved[size_t(j * kW + i)], expected) << i << "," << j;
         }
     // No trace of the old picture: the screen is the background with the sprite at (5, 4).
@@ -187,9 +189,12 @@ TEST_F(SpriteOnScreen, NeverMissingDuringAMove)
 // The moves of a glide, read off the screen writes: each move writes its new
 // rectangle first, and the tests keep the sprite off the right and bottom edges.
 struct GlideCase {
+    const char* name;
     short x0, y0, x1, y1, steps;
     std::vector<std::pair<int, int>> moves;
 };
+
+void PrintTo(const GlideCase& c, std::ostream* os) { *os << c.name; }
 
 class Glide : public SpriteOnScreen, public ::testing::WithParamInterface<GlideCase> {};
 
@@ -208,16 +213,17 @@ TEST_P(Glide, Moves)
     EXPECT_EQ(sprite->Position(), std::make_pair(c.x1, c.y1));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sprite, Glide,
-    ::testing::Values(
-        // (0, 0) to (13, -7), eight rows lower so that every move is on screen.
-        GlideCase{0, 8, 13, 1, 5, {{2, 7}, {4, 6}, {6, 5}, {8, 4}, {10, 3}, {13, 1}}},
-        GlideCase{0, 0, 10, 5, 5, {{2, 1}, {4, 2}, {6, 3}, {8, 4}, {10, 5}}},
-        GlideCase{6, 4, 6, 4, 5, {{6, 4}, {6, 4}, {6, 4}, {6, 4}, {6, 4}}},
-        GlideCase{6, 4, 9, 2, 5, {{6, 4}, {6, 4}, {6, 4}, {6, 4}, {6, 4}, {9, 2}}},
-        GlideCase{1, 1, 8, 3, 0, {{8, 3}}},
-        GlideCase{1, 1, 8, 3, -2, {{8, 3}}}));
+const GlideCase kGlideCases[] = {
+    // (0, 0) to (13, -7), eight rows lower so that every move is on screen.
+    {"up and to the right", 0, 8, 13, 1, 5, {{2, 7}, {4, 6}, {6, 5}, {8, 4}, {10, 3}, {13, 1}}},
+    {"down and to the right", 0, 0, 10, 5, 5, {{2, 1}, {4, 2}, {6, 3}, {8, 4}, {10, 5}}},
+    {"to where it is", 6, 4, 6, 4, 5, {{6, 4}, {6, 4}, {6, 4}, {6, 4}, {6, 4}}},
+    {"steps shorter than a pixel wait then jump", 6, 4, 9, 2, 5, {{6, 4}, {6, 4}, {6, 4}, {6, 4}, {6, 4}, {9, 2}}},
+    {"no steps jump at once", 1, 1, 8, 3, 0, {{8, 3}}},
+    {"negative steps jump at once", 1, 1, 8, 3, -2, {{8, 3}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sprite, Glide, ::testing::ValuesIn(kGlideCases), NameOfCase());
 
 TEST_F(SpriteOnScreen, DeletingAShownSpriteLeavesItsPicture)
 {

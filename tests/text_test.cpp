@@ -1,5 +1,6 @@
 #include "platform/testing.h"
 #include "sprite/sprite.h"
+#include "tests/process.h"
 #include "tests/screen.h"
 
 #include <gtest/gtest.h>
@@ -78,22 +79,17 @@ TEST(Fonts, LiberationSansMetrics)
 // gives for a bi-level rendering at that em, which stays within a pixel or
 // two of the linear advance in hmtx (A 1366, i 455, space 569, W 1933, m 1706
 // of 2048: at 36 pixels 24.0, 8.0, 10.0, 34.0 and 30.0).
+// Characters advance by their hinted widths, whole pixels, which the font's
+// hinting makes different from its design widths: at 36 pixels Liberation
+// Sans's hmtx gives A 1366, i 455, the blank 569, W 1933 and m 1706 units
+// of 2048, or 24.0, 8.0, 10.0, 34.0 and 30.0 pixels; hinted in monochrome
+// they are 23, 7, 10, 36 and 31.
 TEST(Fonts, HintedAdvanceWidths)
 {
     HFONT font = CreateFont(-36, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
-    FT_Library library;
-    ASSERT_EQ(FT_Init_FreeType(&library), 0);
-    FT_Face face;
-    ASSERT_EQ(FT_New_Face(library, "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", 0, &face), 0);
-    FT_Set_Char_Size(face, 36 * 64, 36 * 64, 72, 72);
-    const std::pair<unsigned char, int> linear[] = {{'A', 24}, {'i', 8}, {' ', 10}, {'W', 34}, {'m', 30}};
-    for (auto [ch, w] : linear) {
-        ASSERT_EQ(FT_Load_Char(face, ch, FT_LOAD_TARGET_MONO), 0);
-        EXPECT_EQ(WidthOf(font, ch), (face->glyph->advance.x + 32) >> 6) << ch;
-        EXPECT_NEAR(WidthOf(font, ch), w, 2) << ch;
-    }
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
+    const std::pair<unsigned char, int> hinted[] = {{'A', 23}, {'i', 7}, {' ', 10}, {'W', 36}, {'m', 31}};
+    for (const auto& [ch, w] : hinted)
+        EXPECT_EQ(WidthOf(font, ch), w) << ch;
     DeleteObject(font);
 }
 
@@ -225,7 +221,7 @@ protected:
 TEST_F(CharSprites, HeightWidthAndCell)
 {
     const TEXTMETRIC tm = MetricsOf(font);
-    for (unsigned char ch : {'g', 'M', ' ', '.', '\xA9', '\xE9', '\x80'}) {
+    for (const uint8_t ch : std::initializer_list<uint8_t>{'g', 'M', ' ', '.', 0xA9, 0xE9, 0x80}) {
         const std::vector<uint8_t> before = screen.Snapshot();
         Probe* sprite = new Probe(screen.hdc, font, ch, RGB(255, 255, 0), nullptr);
         EXPECT_TRUE(sprite->Validate());
@@ -327,7 +323,8 @@ TEST_F(CharSprites, HebrewByteSelectsSymbolGlyph)
     for (unsigned r = 0; r < g->bitmap.rows; ++r)
         for (unsigned c = 0; c < g->bitmap.width; ++c) {
             const int x = g->bitmap_left + int(c), y = tm.tmAscent - g->bitmap_top + int(r);
-            if (x >= 0 && x < w && y >= 0 && y < tm.tmHeight && (g->bitmap.buffer[r * g->bitmap.pitch + c / 8] >> (7 - c % 8)) & 1)
+            if (x >= 0 && x < w && y >= 0 && y < tm.tmHeight &&
+                (g->bitmap.buffer[r * unsigned(g->bitmap.pitch) + c / 8] >> (7 - c % 8)) & 1)
                 expected[size_t(y * w + x)] = 255;
         }
     EXPECT_EQ(pixels, expected);
@@ -337,6 +334,26 @@ TEST_F(CharSprites, HebrewByteSelectsSymbolGlyph)
     delete sprite;
     DeleteObject(hebrew);
     RemoveFontResource(kHebrewFont.c_str());
+}
+
+TEST(Fonts, FontResourceFileNamesItsTrueTypeFile)
+{
+    Sandbox box;
+    const std::string fot = (box.temp / "font.fot").string();
+    ASSERT_TRUE(CreateScalableFontResource(0, fot.c_str(), kHebrewFont.c_str(), nullptr));
+    const std::string bytes = ReadBytes(fot);
+    EXPECT_EQ(bytes.substr(0, 2), "MZ");
+    EXPECT_EQ(bytes.substr(0x40, 2), "NE");
+    EXPECT_NE(bytes.find(kHebrewFont), std::string::npos);
+    EXPECT_EQ(AddFontResource(fot.c_str()), 1);
+    HFONT font = CreateFont(-32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "dvhebrew");
+    EXPECT_NE(platform::GlyphIndex(font, 0x60), 0u) << "the family is there";
+    DeleteObject(font);
+    EXPECT_TRUE(RemoveFontResource(fot.c_str()));
+    EXPECT_FALSE(RemoveFontResource(fot.c_str()));
+    // Not a font at all.
+    EXPECT_FALSE(CreateScalableFontResource(0, fot.c_str(), fot.c_str(), nullptr));
+    EXPECT_EQ(AddFontResource((box.temp / "missing.fot").c_str()), 0);
 }
 
 } // namespace

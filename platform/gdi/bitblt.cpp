@@ -1,42 +1,13 @@
-#include "platform/display.h"
+#include "platform/gdi/rect.h"
 #include "platform/gdi/surface.h"
+#include "platform/kernel/trace.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 namespace platform::gdi {
-
-Surface SurfaceOf(const Dc& dc)
-{
-    Surface s;
-    if (dc.screen) {
-        platform::Display* display = platform::ActiveDisplay();
-        if (!display)
-            return s;
-        const int left = std::max(dc.area.left, 0), top = std::max(dc.area.top, 0);
-        const int right = std::min(dc.area.right, display->Width());
-        const int bottom = std::min(dc.area.bottom, display->Height());
-        if (right <= left || bottom <= top)
-            return s;
-        s.rows = display->Rows();
-        s.left = left;
-        s.top = top;
-        s.width = right - left;
-        s.height = bottom - top;
-        s.screen = true;
-        return s;
-    }
-    Bitmap* bitmap = FindBitmap(dc.bitmap);
-    if (!bitmap)
-        return s;
-    s.bits = bitmap->bits.data();
-    s.width = bitmap->width;
-    s.height = bitmap->height;
-    s.stride = bitmap->width;
-    s.mono = bitmap->mono;
-    return s;
-}
 
 namespace {
 
@@ -156,9 +127,15 @@ using namespace platform::gdi;
 BOOL BitBlt(HDC hdcDst, int x, int y, int cx, int cy, HDC hdcSrc, int xSrc, int ySrc, DWORD rop)
 {
     const RasterOp* op = RasterOpFor(rop);
+    if (!op) {
+        char what[64];
+        std::snprintf(what, sizeof what, "BitBlt with the raster operation 0x%08X", unsigned(rop));
+        platform::kernel::TraceUnsupported(what);
+        return FALSE;
+    }
     Dc* dst = FindDc(hdcDst);
     Dc* src = FindDc(hdcSrc);
-    if (!op || !dst || !src)
+    if (!dst || !src)
         return FALSE;
     const Surface d = SurfaceOf(*dst);
     const Surface s = SurfaceOf(*src);
@@ -167,16 +144,16 @@ BOOL BitBlt(HDC hdcDst, int x, int y, int cx, int cy, HDC hdcSrc, int xSrc, int 
 
     // The source rectangle is cut to the source surface and the destination
     // moves with it; then both are cut to the destination surface.
-    if (xSrc < 0) { x -= xSrc; cx += xSrc; xSrc = 0; }
-    if (ySrc < 0) { y -= ySrc; cy += ySrc; ySrc = 0; }
-    cx = std::min(cx, s.width - xSrc);
-    cy = std::min(cy, s.height - ySrc);
-    if (x < 0) { xSrc -= x; cx += x; x = 0; }
-    if (y < 0) { ySrc -= y; cy += y; y = 0; }
-    cx = std::min(cx, d.width - x);
-    cy = std::min(cy, d.height - y);
-    if (cx <= 0 || cy <= 0)
+    const RECT from = Intersect(RectAt(xSrc, ySrc, cx, cy), s.Bounds());
+    const RECT to = Intersect(Offset(from, x - xSrc, y - ySrc), d.Bounds());
+    if (IsEmpty(to))
         return TRUE;
+    xSrc += to.left - x;
+    ySrc += to.top - y;
+    x = to.left;
+    y = to.top;
+    cx = to.right - to.left;
+    cy = to.bottom - to.top;
 
     Conversion conversion;
     if (!s.mono && d.mono) {
@@ -218,9 +195,6 @@ BOOL BitBlt(HDC hdcDst, int x, int y, int cx, int cy, HDC hdcSrc, int xSrc, int 
         }
     }
 
-    if (d.screen) {
-        const RECT written{dst->area.left + x, dst->area.top + y, dst->area.left + x + cx, dst->area.top + y + cy};
-        platform::ActiveDisplay()->NotifyWrite(written);
-    }
+    d.Wrote(to);
     return TRUE;
 }

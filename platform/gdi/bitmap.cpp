@@ -50,7 +50,7 @@ LONG SetBitmapBits(HBITMAP hbm, DWORD count, const void* bits)
         const uint8_t* row = in + ptrdiff_t(y) * rowBytes;
         uint8_t* out = b->bits.data() + ptrdiff_t(y) * b->width;
         for (int x = 0; x < b->width; ++x)
-            out[x] = b->mono ? (row[x / 8] >> (7 - x % 8)) & 1 : row[x];
+            out[x] = b->mono ? uint8_t((row[x / 8] >> (7 - x % 8)) & 1) : row[x];
     }
     return rows * rowBytes;
 }

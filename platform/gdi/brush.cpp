@@ -1,7 +1,9 @@
-#include "platform/display.h"
+#include "platform/gdi/rect.h"
 #include "platform/gdi/surface.h"
+#include "platform/kernel/trace.h"
 
 #include <algorithm>
+#include <string>
 
 using namespace platform::gdi;
 
@@ -10,7 +12,7 @@ HGDIOBJ GetStockObject(int object)
     Objects& s = State();
     switch (object) {
     case BLACK_BRUSH: return s.stockBlackBrush;
-    default: return nullptr;
+    default: platform::kernel::TraceUnsupported("GetStockObject of object " + std::to_string(object)); return nullptr;
     }
 }
 
@@ -23,15 +25,12 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH hbrush)
     const Surface s = SurfaceOf(*dc);
     if (!s)
         return 0;
-    const int left = std::max(rect->left, 0), top = std::max(rect->top, 0);
-    const int right = std::min(rect->right, s.width), bottom = std::min(rect->bottom, s.height);
-    if (right <= left || bottom <= top)
+    const RECT r = Intersect(*rect, s.Bounds());
+    if (IsEmpty(r))
         return 1;
     const uint8_t value = SolidValue(*dc, s, brush->colour);
-    for (int y = top; y < bottom; ++y)
-        std::fill(s.Row(y) + left, s.Row(y) + right, value);
-    if (s.screen)
-        platform::ActiveDisplay()->NotifyWrite(
-            RECT{dc->area.left + left, dc->area.top + top, dc->area.left + right, dc->area.top + bottom});
+    for (int y = r.top; y < r.bottom; ++y)
+        std::fill(s.Row(y) + r.left, s.Row(y) + r.right, value);
+    s.Wrote(r);
     return 1;
 }

@@ -55,7 +55,7 @@ COLORREF SetBkColor(HDC hdc, COLORREF color)
 {
     Dc* dc = FindDc(hdc);
     if (!dc)
-        return 0x80000000u; // CLR_INVALID
+        return CLR_INVALID;
     const COLORREF previous = dc->bkColor;
     dc->bkColor = color;
     return previous;
@@ -65,7 +65,7 @@ COLORREF SetTextColor(HDC hdc, COLORREF color)
 {
     Dc* dc = FindDc(hdc);
     if (!dc)
-        return 0x80000000u;
+        return CLR_INVALID;
     const COLORREF previous = dc->textColor;
     dc->textColor = color;
     return previous;
@@ -74,13 +74,13 @@ COLORREF SetTextColor(HDC hdc, COLORREF color)
 COLORREF GetBkColor(HDC hdc)
 {
     const Dc* dc = FindDc(hdc);
-    return dc ? dc->bkColor : 0x80000000u;
+    return dc ? dc->bkColor : CLR_INVALID;
 }
 
 COLORREF GetTextColor(HDC hdc)
 {
     const Dc* dc = FindDc(hdc);
-    return dc ? dc->textColor : 0x80000000u;
+    return dc ? dc->textColor : CLR_INVALID;
 }
 
 int SetBkMode(HDC hdc, int mode)

@@ -1,5 +1,7 @@
 #include "platform/display.h"
 
+#include "platform/gdi/rect.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -12,11 +14,10 @@ namespace {
 // The 20 static colours of the standard Windows palette: ten at the bottom
 // of the system palette, ten at the top.
 constexpr PALETTEENTRY kStaticColours[20] = {
-    {0, 0, 0, 0},       {128, 0, 0, 0},     {0, 128, 0, 0},     {128, 128, 0, 0},
-    {0, 0, 128, 0},     {128, 0, 128, 0},   {0, 128, 128, 0},   {192, 192, 192, 0},
-    {192, 220, 192, 0}, {166, 202, 240, 0}, {255, 251, 240, 0}, {160, 160, 164, 0},
-    {128, 128, 128, 0}, {255, 0, 0, 0},     {0, 255, 0, 0},     {255, 255, 0, 0},
-    {0, 0, 255, 0},     {255, 0, 255, 0},   {0, 255, 255, 0},   {255, 255, 255, 0},
+    {0, 0, 0, 0},       {128, 0, 0, 0},     {0, 128, 0, 0},     {128, 128, 0, 0},   {0, 0, 128, 0},
+    {128, 0, 128, 0},   {0, 128, 128, 0},   {192, 192, 192, 0}, {192, 220, 192, 0}, {166, 202, 240, 0},
+    {255, 251, 240, 0}, {160, 160, 164, 0}, {128, 128, 128, 0}, {255, 0, 0, 0},     {0, 255, 0, 0},
+    {255, 255, 0, 0},   {0, 0, 255, 0},     {255, 0, 255, 0},   {0, 255, 255, 0},   {255, 255, 255, 0},
 };
 
 std::unique_ptr<Display> g_display;
@@ -30,22 +31,22 @@ Display::Display(int width, int height)
         rows_[size_t(y)] = pixels_.data() + size_t(y) * size_t(width);
     use_.fill(SlotUse::Free);
     for (int i = 0; i < kStaticLow; ++i) {
-        system_[i] = kStaticColours[i];
-        use_[i] = SlotUse::Static;
+        system_[size_t(i)] = kStaticColours[i];
+        use_[size_t(i)] = SlotUse::Static;
     }
     for (int i = kStaticHigh; i < 256; ++i) {
-        system_[i] = kStaticColours[i - kStaticHigh + kStaticLow];
-        use_[i] = SlotUse::Static;
+        system_[size_t(i)] = kStaticColours[i - kStaticHigh + kStaticLow];
+        use_[size_t(i)] = SlotUse::Static;
     }
 }
 
 int Display::TakeSlot(PALETTEENTRY colour, SlotUse use)
 {
     for (int i = kStaticLow; i < kStaticHigh; ++i) {
-        if (use_[i] == SlotUse::Free) {
-            use_[i] = use;
+        if (use_[size_t(i)] == SlotUse::Free) {
+            use_[size_t(i)] = use;
             colour.peFlags = 0;
-            system_[i] = colour;
+            system_[size_t(i)] = colour;
             ++generation_;
             return i;
         }
@@ -56,8 +57,8 @@ int Display::TakeSlot(PALETTEENTRY colour, SlotUse use)
 void Display::ReleaseSlot(int slot)
 {
     if (slot >= kStaticLow && slot < kStaticHigh) {
-        use_[slot] = SlotUse::Free;
-        system_[slot] = PALETTEENTRY{0, 0, 0, 0};
+        use_[size_t(slot)] = SlotUse::Free;
+        system_[size_t(slot)] = PALETTEENTRY{0, 0, 0, 0};
         ++generation_;
     }
 }
@@ -65,7 +66,7 @@ void Display::ReleaseSlot(int slot)
 void Display::SetSlotColour(int slot, PALETTEENTRY colour)
 {
     colour.peFlags = 0;
-    system_[slot] = colour;
+    system_[size_t(slot)] = colour;
     ++generation_;
 }
 
@@ -75,9 +76,10 @@ uint8_t Display::Nearest(COLORREF rgb) const
     int best = 0;
     int bestDistance = INT_MAX;
     for (int i = 0; i < 256; ++i) {
-        if (use_[i] == SlotUse::Free || use_[i] == SlotUse::Reserved)
+        if (use_[size_t(i)] == SlotUse::Free || use_[size_t(i)] == SlotUse::Reserved)
             continue;
-        const int dr = system_[i].peRed - r, dg = system_[i].peGreen - g, db = system_[i].peBlue - b;
+        const PALETTEENTRY& e = system_[size_t(i)];
+        const int dr = e.peRed - r, dg = e.peGreen - g, db = e.peBlue - b;
         const int distance = dr * dr + dg * dg + db * db;
         if (distance < bestDistance) {
             bestDistance = distance;
@@ -99,10 +101,10 @@ std::vector<uint8_t> Display::Pixels() const
 
 void Display::Scroll(const RECT& area, int dx, int dy)
 {
-    const int left = std::max(0, int(area.left)), right = std::min(width_, int(area.right));
-    const int top = std::max(0, int(area.top)), bottom = std::min(height_, int(area.bottom));
+    const RECT clip = gdi::Intersect(area, RECT{0, 0, width_, height_});
+    const int left = clip.left, right = clip.right, top = clip.top, bottom = clip.bottom;
     const int w = right - left, h = bottom - top;
-    if (w <= 0 || h <= 0 || (dx == 0 && dy == 0) || std::abs(dx) >= w || std::abs(dy) >= h)
+    if (gdi::IsEmpty(clip) || (dx == 0 && dy == 0) || std::abs(dx) >= w || std::abs(dy) >= h)
         return;
     if (dx == 0 && w == width_ && 2 * std::abs(dy) <= h) {
         // Whole rows: rotate the row table. The uncovered rows then hold the

@@ -44,10 +44,16 @@ BYTE FamilyOf(const TT_OS2* os2)
     if (os2->panose[0] == 4 || os2->panose[0] == 5)
         return FF_DECORATIVE;
     switch (os2->sFamilyClass >> 8) {
-    case 1: case 2: case 3: case 4: case 5: case 7: return FF_ROMAN;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 7: return FF_ROMAN;
     case 8: return FF_SWISS;
     case 10: return FF_SCRIPT;
-    case 9: case 12: return FF_DECORATIVE;
+    case 9:
+    case 12: return FF_DECORATIVE;
     default: return FF_DONTCARE;
     }
 }

@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <map>
-#include <tuple>
 #include <cstring>
+#include <map>
 #include <strings.h>
+#include <tuple>
 
 namespace platform::gdi {
 namespace {
 
-struct Table {
+struct FontTable {
     std::vector<Family> families;
     FcConfig* config = nullptr; // kept for the font mapper's substitutions
 
@@ -28,9 +28,9 @@ struct Table {
 };
 
 // fontconfig's TrueType fonts, each under its first family name.
-Table SystemFonts()
+FontTable SystemFonts()
 {
-    Table table;
+    FontTable table;
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (!config)
         return table;
@@ -70,15 +70,15 @@ Table SystemFonts()
     return table;
 }
 
-Table& TheTable()
+FontTable& TheFontTable()
 {
-    static Table table = SystemFonts();
+    static FontTable table = SystemFonts();
     return table;
 }
 
 const Family* FindFamily(const std::string& name)
 {
-    for (const Family& f : TheTable().families)
+    for (const Family& f : TheFontTable().families)
         if (strcasecmp(f.name.c_str(), name.c_str()) == 0)
             return &f;
     return nullptr;
@@ -96,7 +96,7 @@ std::string Substitute(const std::string& name)
     if (auto it = known.find(key); it != known.end())
         return it->second;
     std::string& result = known[key];
-    FcConfig* config = TheTable().config;
+    FcConfig* config = TheFontTable().config;
     if (!config)
         return result;
     FcPattern* pattern = FcPatternCreate();
@@ -124,7 +124,7 @@ const FaceInfo* FaceEntry::Info() const
     return info.get();
 }
 
-const std::vector<Family>& Families() { return TheTable().families; }
+const std::vector<Family>& Families() { return TheFontTable().families; }
 
 const FaceEntry* ClosestFace(const Family& family, int weight, bool italic)
 {
@@ -175,7 +175,7 @@ int AddFontFile(const std::string& path, const std::string& addedBy)
         face.italic = info->italic;
         face.addedBy = addedBy;
         face.info = info;
-        TheTable().FamilyNamed(info->family).faces.push_back(std::move(face));
+        TheFontTable().FamilyNamed(info->family).faces.push_back(std::move(face));
         ++added;
     }
     return added;
@@ -184,7 +184,7 @@ int AddFontFile(const std::string& path, const std::string& addedBy)
 bool RemoveFontsAddedBy(const std::string& addedBy)
 {
     bool removed = false;
-    std::vector<Family>& families = TheTable().families;
+    std::vector<Family>& families = TheFontTable().families;
     for (Family& f : families) {
         const auto n = f.faces.size();
         std::erase_if(f.faces, [&](const FaceEntry& e) { return e.addedBy == addedBy; });

@@ -17,7 +17,7 @@ struct FaceEntry {
     std::string style;
     int weight = FW_NORMAL;
     bool italic = false;
-    std::string addedBy; // the font resource file that added it; empty for system fonts
+    std::string addedBy;                          // the font resource file that added it; empty for system fonts
     mutable std::shared_ptr<const FaceInfo> info; // read when first needed
     const FaceInfo* Info() const;
 };

@@ -1,6 +1,7 @@
 #include "platform/gdi/objects.h"
 
 #include "platform/display.h"
+#include "platform/kernel/trace.h"
 #include "platform/testing.h"
 
 #include <algorithm>
@@ -41,6 +42,7 @@ Objects g_objects;
 } // namespace platform::gdi
 
 using namespace platform::gdi;
+using platform::GdiKind;
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj)
 {
@@ -49,8 +51,11 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj)
     if (!dc)
         return nullptr;
     const uint32_t h = FromHandle(obj);
-    switch (Table<Dc>::KindOf(h)) {
-    case Kind::Bitmap: {
+    const std::optional<GdiKind> kind = KindOf(h);
+    if (!kind)
+        return nullptr;
+    switch (*kind) {
+    case GdiKind::Bitmap: {
         Bitmap* bitmap = s.bitmaps.Find(h);
         if (!bitmap || dc->screen)
             return nullptr;
@@ -65,7 +70,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj)
         dc->bitmap = ToHandle<HBITMAP>(h);
         return previous;
     }
-    case Kind::Font: {
+    case GdiKind::Font: {
         Font* font = s.fonts.Find(h);
         if (!font)
             return nullptr;
@@ -76,8 +81,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj)
         dc->font = ToHandle<HFONT>(h);
         return previous;
     }
-    default:
-        return nullptr; // palettes go through SelectPalette
+    default: return nullptr; // palettes go through SelectPalette
     }
 }
 
@@ -85,8 +89,11 @@ BOOL DeleteObject(HGDIOBJ obj)
 {
     Objects& s = State();
     const uint32_t h = FromHandle(obj);
-    switch (Table<Dc>::KindOf(h)) {
-    case Kind::Bitmap: {
+    const std::optional<GdiKind> kind = KindOf(h);
+    if (!kind)
+        return FALSE;
+    switch (*kind) {
+    case GdiKind::Bitmap: {
         Bitmap* bitmap = s.bitmaps.Find(h);
         if (!bitmap || bitmap->selectedIn)
             return FALSE;
@@ -96,7 +103,7 @@ BOOL DeleteObject(HGDIOBJ obj)
         }
         return TRUE;
     }
-    case Kind::Palette: {
+    case GdiKind::Palette: {
         Palette* palette = s.palettes.Find(h);
         if (!palette || palette->selections > 0)
             return FALSE;
@@ -109,7 +116,7 @@ BOOL DeleteObject(HGDIOBJ obj)
         }
         return TRUE;
     }
-    case Kind::Font: {
+    case GdiKind::Font: {
         Font* font = s.fonts.Find(h);
         if (!font || font->selections > 0)
             return FALSE;
@@ -119,14 +126,13 @@ BOOL DeleteObject(HGDIOBJ obj)
         }
         return TRUE;
     }
-    case Kind::Brush: {
+    case GdiKind::Brush: {
         if (!s.brushes.Find(h))
             return FALSE;
         s.brushes.Release(h);
         return TRUE;
     }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -134,8 +140,11 @@ int GetObject(HGDIOBJ obj, int size, void* out)
 {
     Objects& s = State();
     const uint32_t h = FromHandle(obj);
-    switch (Table<Dc>::KindOf(h)) {
-    case Kind::Bitmap: {
+    const std::optional<GdiKind> kind = KindOf(h);
+    if (!kind)
+        return 0;
+    switch (*kind) {
+    case GdiKind::Bitmap: {
         const Bitmap* bitmap = s.bitmaps.Find(h);
         if (!bitmap)
             return 0;
@@ -151,7 +160,7 @@ int GetObject(HGDIOBJ obj, int size, void* out)
             std::memcpy(out, &bm, size_t(n));
         return n;
     }
-    case Kind::Palette: {
+    case GdiKind::Palette: {
         const Palette* palette = s.palettes.Find(h);
         if (!palette)
             return 0;
@@ -160,7 +169,7 @@ int GetObject(HGDIOBJ obj, int size, void* out)
             std::memcpy(out, &count, sizeof count);
         return int(sizeof count);
     }
-    case Kind::Font: {
+    case GdiKind::Font: {
         const Font* font = s.fonts.Find(h);
         if (!font)
             return 0;
@@ -169,8 +178,8 @@ int GetObject(HGDIOBJ obj, int size, void* out)
             std::memcpy(out, &font->logFont, size_t(n));
         return n;
     }
-    default:
-        return 0;
+    case GdiKind::Brush: platform::kernel::TraceUnsupported("GetObject of a brush"); return 0;
+    default: return 0;
     }
 }
 

@@ -2,10 +2,12 @@
 // HFONT and HBRUSH. Internal to platform/.
 #pragma once
 
+#include "platform/testing.h"
 #include "platform/win31.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform::gdi {
@@ -50,15 +52,23 @@ struct Dc {
     int bkMode = OPAQUE;
 };
 
-enum class Kind : uint32_t { Dc = 1, Bitmap, Palette, Font, Brush };
+// The kind of object a handle names, from its top four bits; none for a
+// value that is no GDI handle.
+inline std::optional<GdiKind> KindOf(uint32_t handle)
+{
+    const uint32_t bits = handle >> 28;
+    if (bits == 0 || bits > uint32_t(GdiKind::Brush) + 1)
+        return std::nullopt;
+    return GdiKind(bits - 1);
+}
 
 // A table of objects of one type. Handles carry the kind, a generation and
 // the slot, so a stale or foreign handle is recognised. Freed slots keep
 // their storage, which makes the short-lived bitmaps of sprite drawing cheap.
 template <class T>
-class Table {
+class HandleTable {
 public:
-    explicit Table(Kind kind) : kind_(kind) {}
+    explicit HandleTable(GdiKind kind) : kind_(kind) {}
 
     // A free slot's object as it was left; the caller sets every field.
     std::pair<uint32_t, T*> Allocate(bool stock = false)
@@ -105,8 +115,6 @@ public:
 
     std::size_t Live() const { return live_; }
 
-    static Kind KindOf(uint32_t handle) { return Kind(handle >> 28); }
-
 private:
     struct Slot {
         T object;
@@ -117,7 +125,7 @@ private:
 
     uint32_t Encode(uint32_t index, uint8_t generation) const
     {
-        return (uint32_t(kind_) << 28) | (uint32_t(generation) << 20) | (index + 1);
+        return ((uint32_t(kind_) + 1) << 28) | (uint32_t(generation) << 20) | (index + 1);
     }
     static uint32_t Index(uint32_t handle) { return (handle & 0xFFFFF) - 1; }
 
@@ -134,7 +142,7 @@ private:
         return &s;
     }
 
-    Kind kind_;
+    GdiKind kind_;
     // Slots live in fixed chunks, so objects stay in place as the table grows.
     static constexpr uint32_t kChunk = 256;
     Slot& At(uint32_t index) { return chunks_[index / kChunk][index % kChunk]; }
@@ -155,13 +163,13 @@ inline uint32_t FromHandle(const void* h) { return uint32_t(reinterpret_cast<uin
 struct Objects {
     Objects(); // makes the stock objects
 
-    Table<Dc> dcs{Kind::Dc};
-    Table<Bitmap> bitmaps{Kind::Bitmap};
-    Table<Palette> palettes{Kind::Palette};
-    Table<Font> fonts{Kind::Font};
-    Table<Brush> brushes{Kind::Brush};
+    HandleTable<Dc> dcs{GdiKind::Dc};
+    HandleTable<Bitmap> bitmaps{GdiKind::Bitmap};
+    HandleTable<Palette> palettes{GdiKind::Palette};
+    HandleTable<Font> fonts{GdiKind::Font};
+    HandleTable<Brush> brushes{GdiKind::Brush};
 
-    HBITMAP stockBitmap = nullptr;  // the 1 x 1 monochrome bitmap of a new memory DC
+    HBITMAP stockBitmap = nullptr;   // the 1 x 1 monochrome bitmap of a new memory DC
     HPALETTE stockPalette = nullptr; // the default palette: the static colours
     HFONT stockFont = nullptr;
     HBRUSH stockBlackBrush = nullptr;

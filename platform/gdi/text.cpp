@@ -1,5 +1,5 @@
-#include "platform/display.h"
 #include "platform/gdi/font.h"
+#include "platform/gdi/rect.h"
 #include "platform/gdi/surface.h"
 
 #include <algorithm>
@@ -22,33 +22,28 @@ BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int count)
     const TEXTMETRIC& tm = face->Metrics();
     const uint8_t fg = SolidValue(*dc, s, dc->textColor);
     const uint8_t bg = SolidValue(*dc, s, dc->bkColor);
-    const int top = std::max(y, 0), bottom = std::min(y + tm.tmHeight, s.height);
     int pen = x;
     for (int i = 0; i < count; ++i) {
         const Glyph& g = face->GlyphOf(static_cast<uint8_t>(text[i]));
-        const int cellLeft = std::max(pen, 0), cellRight = std::min(pen + g.advance, s.width);
-        if (dc->bkMode == OPAQUE)
-            for (int row = top; row < bottom && cellLeft < cellRight; ++row)
-                std::fill(s.Row(row) + cellLeft, s.Row(row) + cellRight, bg);
+        const RECT cell = Intersect(RectAt(pen, y, g.advance, tm.tmHeight), s.Bounds());
+        if (dc->bkMode == OPAQUE && !IsEmpty(cell))
+            for (int row = cell.top; row < cell.bottom; ++row)
+                std::fill(s.Row(row) + cell.left, s.Row(row) + cell.right, bg);
         const int gx = pen + g.left, gy = y + tm.tmAscent - g.top;
         for (int j = 0; j < g.height; ++j) {
             const int row = gy + j;
-            if (row < top || row >= bottom)
+            if (row < cell.top || row >= cell.bottom)
                 continue;
             uint8_t* out = s.Row(row);
             const uint8_t* bits = g.bits.data() + ptrdiff_t(j) * g.width;
             for (int k = 0; k < g.width; ++k) {
                 const int col = gx + k;
-                if (bits[k] && col >= cellLeft && col < cellRight)
+                if (bits[k] && col >= cell.left && col < cell.right)
                     out[col] = fg;
             }
         }
         pen += g.advance;
     }
-    if (s.screen && pen > x && bottom > top) {
-        const RECT written{dc->area.left + std::max(x, 0), dc->area.top + top,
-                           dc->area.left + std::min(pen, s.width), dc->area.top + bottom};
-        platform::ActiveDisplay()->NotifyWrite(written);
-    }
+    s.Wrote(Intersect(RECT{x, y, pen, y + tm.tmHeight}, s.Bounds()));
     return TRUE;
 }

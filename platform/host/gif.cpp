@@ -98,11 +98,11 @@ bool GifRecorder::Emit()
     // Only the rectangle that differs from the last frame written, unless the
     // palette changed.
     int left = 0, top = 0, right = width_, bottom = height_;
-    const bool samePalette =
-        writtenPalette_.size() == pendingPalette_.size() &&
-        std::equal(pendingPalette_.begin(), pendingPalette_.end(), writtenPalette_.begin(), [](const auto& a, const auto& b) {
-            return a.peRed == b.peRed && a.peGreen == b.peGreen && a.peBlue == b.peBlue;
-        });
+    const bool samePalette = writtenPalette_.size() == pendingPalette_.size() &&
+                             std::equal(pendingPalette_.begin(), pendingPalette_.end(), writtenPalette_.begin(),
+                                        [](const auto& a, const auto& b) {
+                                            return a.peRed == b.peRed && a.peGreen == b.peGreen && a.peBlue == b.peBlue;
+                                        });
     if (samePalette && written_.size() == pending_.size()) {
         left = width_;
         top = height_;
@@ -135,7 +135,7 @@ bool GifRecorder::Emit()
     gcb.DelayTime = int(std::min<int64_t>((pendingDelayUs_ + 5000) / 10000, 65535));
     gcb.TransparentColor = NO_TRANSPARENT_COLOR;
     GifByteType extension[4];
-    const int length = EGifGCBToExtension(&gcb, extension);
+    const int length = int(EGifGCBToExtension(&gcb, extension));
     bool ok = map && EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, length, extension) == GIF_OK &&
               EGifPutImageDesc(gif_, left, top, right - left, bottom - top, false, map) == GIF_OK;
     for (int y = top; ok && y < bottom; ++y)

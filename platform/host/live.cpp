@@ -192,8 +192,8 @@ bool LiveHost::Open(std::string& error)
 {
     if (!window_) {
         const Uint32 flags = options_.window ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
-        const int x = options_.window ? int(SDL_WINDOWPOS_CENTERED_DISPLAY(displayIndex_)) : bounds_.x;
-        const int y = options_.window ? int(SDL_WINDOWPOS_CENTERED_DISPLAY(displayIndex_)) : bounds_.y;
+        const int x = options_.window ? int(SDL_WINDOWPOS_CENTERED_DISPLAY(unsigned(displayIndex_))) : bounds_.x;
+        const int y = options_.window ? int(SDL_WINDOWPOS_CENTERED_DISPLAY(unsigned(displayIndex_))) : bounds_.y;
         window_ = SDL_CreateWindow("Dovrelin", x, y, screen_.width, screen_.height, flags);
         if (!window_) {
             error = std::string("cannot open a window: ") + SDL_GetError();
@@ -304,8 +304,7 @@ void LiveHost::Handle(const SDL_Event& event, bool& posted)
             frame_->TouchAll();
         }
         return;
-    default:
-        break;
+    default: break;
     }
     if (options_.Embedded())
         return; // XScreenSaver ends the saver, not the user's input
@@ -315,9 +314,7 @@ void LiveHost::Handle(const SDL_Event& event, bool& posted)
         input::Key(VirtualKey(event.key.keysym.sym), event.type == SDL_KEYDOWN, (event.key.keysym.mod & KMOD_ALT) != 0);
         posted = true;
         break;
-    case SDL_MOUSEMOTION:
-        MoveMouse(event.motion.x, event.motion.y, posted);
-        break;
+    case SDL_MOUSEMOTION: MoveMouse(event.motion.x, event.motion.y, posted); break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         MoveMouse(event.button.x, event.button.y, posted);
@@ -331,8 +328,7 @@ void LiveHost::Handle(const SDL_Event& event, bool& posted)
         posted = true;
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -367,7 +363,8 @@ void LiveHost::Present(bool due)
     SDL_Surface* target = canvas_ ? canvas_ : surface;
     if (SDL_MUSTLOCK(target))
         SDL_LockSurface(target);
-    const std::vector<View> changed = frame_->Update(*ActiveDisplay(), static_cast<uint8_t*>(target->pixels), target->pitch);
+    const std::vector<View> changed =
+        frame_->Update(*ActiveDisplay(), static_cast<uint8_t*>(target->pixels), target->pitch);
     if (SDL_MUSTLOCK(target))
         SDL_UnlockSurface(target);
     std::vector<SDL_Rect> rects;

@@ -22,7 +22,8 @@ int main(int argc, char** argv)
         return 0;
     }
     if (options->version) {
-        std::printf("Dovrelin %s\nmodule %s: %s\n", DOVRELIN_VERSION, DOVRELIN_MODULE_NAME, DOVRELIN_MODULE_DESCRIPTION);
+        std::printf("Dovrelin %s\nmodule %s: %s\n", DOVRELIN_VERSION, DOVRELIN_MODULE_NAME,
+                    DOVRELIN_MODULE_DESCRIPTION);
         return 0;
     }
     if (options->probeDisplay)

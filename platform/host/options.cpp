@@ -73,7 +73,8 @@ const std::vector<Option>& Table()
              o.monitor = int(n);
              return true;
          }},
-        {"--size", "WxH", "the emulated desktop's size, 16x16 to 8192x8192 (default: 640x480 headless, from the screen live)",
+        {"--size", "WxH",
+         "the emulated desktop's size, 16x16 to 8192x8192 (default: 640x480 headless, from the screen live)",
          [](Options& o, const std::string& v) {
              const size_t x = v.find('x');
              long w, h;
@@ -84,7 +85,8 @@ const std::vector<Option>& Table()
              o.sizeGiven = true;
              return true;
          }},
-        {"--scale", "integer|fit", "how a --size desktop fills the screen: whole multiples, or all it can (default integer)",
+        {"--scale", "integer|fit",
+         "how a --size desktop fills the screen: whole multiples, or all it can (default integer)",
          [](Options& o, const std::string& v) {
              if (v != "integer" && v != "fit")
                  return false;
@@ -119,7 +121,8 @@ const std::vector<Option>& Table()
              return true;
          },
          false, Offer{Offer::Slider, "speed", "Speed", "0.25", "4", "Slow", "Fast"}},
-        {"--root", nullptr, "for XScreenSaver: draw into $XSCREENSAVER_WINDOW, else the root window; input does not end it",
+        {"--root", nullptr,
+         "for XScreenSaver: draw into $XSCREENSAVER_WINDOW, else the root window; input does not end it",
          Flag(&Options::root), true},
         {"--window-id", "ID", "for XScreenSaver: draw into the X window ID (decimal or 0x hex); input does not end it",
          [](Options& o, const std::string& v) {

@@ -13,24 +13,24 @@ namespace platform::host {
 enum class Scale { Integer, Fit };
 
 struct Options {
-    int width = 640;        // the emulated desktop (headless, or live with --size)
+    int width = 640; // the emulated desktop (headless, or live with --size)
     int height = 480;
     bool sizeGiven = false; // live without --size: the desktop follows the screen
     Scale scale = Scale::Integer;
     bool headless = false;
-    bool window = false;    // live: a window of the desktop's size, not the full screen
-    int monitor = 0;        // live: which monitor (0 is the primary)
-    bool root = false;      // XScreenSaver: draw into XSCREENSAVER_WINDOW, else the root window
+    bool window = false;                   // live: a window of the desktop's size, not the full screen
+    int monitor = 0;                       // live: which monitor (0 is the primary)
+    bool root = false;                     // XScreenSaver: draw into XSCREENSAVER_WINDOW, else the root window
     std::optional<unsigned long> windowId; // XScreenSaver: draw into this window
-    std::string display;    // the X display to use instead of $DISPLAY
-    std::optional<long> cycles; // after this many cycles, a key press ends the saver
-    std::string snapshotDir;    // a PNG of the screen at the end of each cycle
-    std::string recordFile;     // an animated GIF of the screen
-    double speed = 1.0;         // display speed: 2 is twice as fast, 0 costs nothing
+    std::string display;                   // the X display to use instead of $DISPLAY
+    std::optional<long> cycles;            // after this many cycles, a key press ends the saver
+    std::string snapshotDir;               // a PNG of the screen at the end of each cycle
+    std::string recordFile;                // an animated GIF of the screen
+    double speed = 1.0;                    // display speed: 2 is twice as fast, 0 costs nothing
     bool help = false;
     bool version = false;
     bool probeDisplay = false;
-    std::string commandLine;    // what the saver gets
+    std::string commandLine; // what the saver gets
 
     // Whether XScreenSaver (or a program like it) owns the window drawn into.
     bool Embedded() const { return root || windowId.has_value(); }

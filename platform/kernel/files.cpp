@@ -132,7 +132,7 @@ UINT GetTempFileName(BYTE, LPCSTR prefix, UINT unique, LPSTR tempFile)
         std::memcpy(tempFile, name.c_str(), name.size() + 1);
         return unique & 0xFFFF;
     }
-    const UINT start = UINT(getpid() ^ (GetTickCount() << 4)) & 0xFFFF;
+    const UINT start = (UINT(getpid()) ^ (GetTickCount() << 4)) & 0xFFFF;
     for (UINT i = 0; i < 0x10000; ++i) {
         const UINT n = (start + i) & 0xFFFF;
         if (n == 0)

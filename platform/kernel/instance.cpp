@@ -25,8 +25,8 @@ bool ClaimSingleInstance()
     const std::string key = std::to_string(geteuid()) + ":" + kernel::SystemDirectoryName(true);
     char name[64];
     uint64_t hash = 14695981039346656037ull; // FNV-1a: the same name in every build
-    for (unsigned char c : key)
-        hash = (hash ^ c) * 1099511628211ull;
+    for (const char c : key)
+        hash = (hash ^ uint8_t(c)) * 1099511628211ull;
     const int n = std::snprintf(name, sizeof name, "dovrelin-%016llx", static_cast<unsigned long long>(hash));
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -34,7 +34,8 @@ bool ClaimSingleInstance()
     fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return true; // no lock to be had: let this copy run
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(n))) != 0) {
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(n))) !=
+        0) {
         close(fd);
         fd = -1;
         return false;

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::span<const platform::Resource>& Table()
+std::span<const platform::Resource>& ResourceTable()
 {
     static std::span<const platform::Resource> table;
     return table;
@@ -36,14 +36,14 @@ std::vector<unsigned char>* Block(HGLOBAL h)
 
 namespace platform {
 
-void InstallResources(std::span<const Resource> resources) { Table() = resources; }
+void InstallResources(std::span<const Resource> resources) { ResourceTable() = resources; }
 
 } // namespace platform
 
 HRSRC FindResource(HINSTANCE, LPCSTR name, LPCSTR type)
 {
     const uintptr_t id = reinterpret_cast<uintptr_t>(name), kind = reinterpret_cast<uintptr_t>(type);
-    const auto& table = Table();
+    const auto& table = ResourceTable();
     for (size_t i = 0; i < table.size(); ++i)
         if (table[i].id == id && table[i].type == kind)
             return reinterpret_cast<HRSRC>(uintptr_t(i + 1));
@@ -53,9 +53,9 @@ HRSRC FindResource(HINSTANCE, LPCSTR name, LPCSTR type)
 HGLOBAL LoadResource(HINSTANCE, HRSRC resource)
 {
     const uintptr_t i = reinterpret_cast<uintptr_t>(resource);
-    if (i == 0 || i > Table().size())
+    if (i == 0 || i > ResourceTable().size())
         return nullptr;
-    const platform::Resource& r = Table()[i - 1];
+    const platform::Resource& r = ResourceTable()[i - 1];
     Blocks& blocks = TheBlocks();
     const uintptr_t h = blocks.next++;
     blocks.live.emplace(h, std::vector<unsigned char>(r.data, r.data + r.size));

@@ -73,7 +73,8 @@ void Key(WPARAM virtualKey, bool down, bool alt)
         lParam |= LPARAM(1) << 29;
     if (!down)
         lParam |= LPARAM(3) << 30;
-    const UINT message = alt || virtualKey == VK_MENU ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+    const UINT message =
+        alt || virtualKey == VK_MENU ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
     PostMessage(hwnd, message, virtualKey, LPARAM(int32_t(lParam)));
 }
 
@@ -95,7 +96,7 @@ void MouseButton(Button button, bool down, int x, int y)
     static constexpr UINT kDouble[] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
     const int i = int(button);
     if (!down) {
-        s.buttons &= ~Flag(button);
+        s.buttons = WPARAM(s.buttons & ~Flag(button));
         PostMouse(kUp[i], x, y);
         return;
     }

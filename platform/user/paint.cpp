@@ -1,10 +1,13 @@
 // Painting: update regions, erasing and scrolling a window's pixels.
-#include "platform/display.h"
+#include "platform/gdi/rect.h"
+#include "platform/gdi/surface.h"
 #include "platform/user/windows.h"
 
 #include <algorithm>
 
 using namespace platform::user;
+using platform::gdi::Intersect;
+using platform::gdi::IsEmpty;
 
 void UpdateWindow(HWND hwnd)
 {
@@ -38,31 +41,25 @@ void EndPaint(HWND hwnd, const PAINTSTRUCT* ps)
 void ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip)
 {
     Window* w = FindWindow(hwnd);
-    platform::Display* display = platform::ActiveDisplay();
-    if (!w || !display)
+    if (!w)
         return;
-    RECT area = scroll ? *scroll : ClientRect(*w);
-    if (clip) {
-        area.left = std::max(area.left, clip->left);
-        area.top = std::max(area.top, clip->top);
-        area.right = std::min(area.right, clip->right);
-        area.bottom = std::min(area.bottom, clip->bottom);
-    }
-    if (area.right <= area.left || area.bottom <= area.top)
+    const RECT client = ClientRect(*w);
+    const RECT area = clip ? Intersect(scroll ? *scroll : client, *clip) : scroll ? *scroll : client;
+    if (IsEmpty(area))
         return;
-    const RECT onScreen{area.left + w->rect.left, area.top + w->rect.top, area.right + w->rect.left,
-                        area.bottom + w->rect.top};
-    display->Scroll(onScreen, dx, dy);
+    const platform::gdi::Surface screen = platform::gdi::ScreenSurface(w->rect);
+    if (!screen)
+        return;
+    screen.Scroll(area, dx, dy);
     // The strips the scroll uncovers join the update region, to be erased.
     if (dy < 0)
-        AddUpdate(*w, RECT{area.left, std::max(area.top, area.bottom + dy), area.right, area.bottom}, true);
+        AddUpdate(*w, Intersect(area, RECT{area.left, area.bottom + dy, area.right, area.bottom}), true);
     if (dy > 0)
-        AddUpdate(*w, RECT{area.left, area.top, area.right, std::min(area.bottom, area.top + dy)}, true);
+        AddUpdate(*w, Intersect(area, RECT{area.left, area.top, area.right, area.top + dy}), true);
     if (dx < 0)
-        AddUpdate(*w, RECT{std::max(area.left, area.right + dx), area.top, area.right, area.bottom}, true);
+        AddUpdate(*w, Intersect(area, RECT{area.right + dx, area.top, area.right, area.bottom}), true);
     if (dx > 0)
-        AddUpdate(*w, RECT{area.left, area.top, std::min(area.right, area.left + dx), area.bottom}, true);
-    display->NotifyWrite(onScreen);
+        AddUpdate(*w, Intersect(area, RECT{area.left, area.top, area.left + dx, area.bottom}), true);
 }
 
 void ValidateRect(HWND hwnd, const RECT* rect)
@@ -72,8 +69,7 @@ void ValidateRect(HWND hwnd, const RECT* rect)
         return;
     // A bounding box cannot lose a part; validating all of it, or a
     // rectangle that covers it, empties it.
-    if (!rect || (rect->left <= w->update.left && rect->top <= w->update.top && rect->right >= w->update.right &&
-                  rect->bottom >= w->update.bottom)) {
+    if (!rect || platform::gdi::Contains(*rect, w->update)) {
         w->hasUpdate = false;
         w->erase = false;
     }

@@ -7,18 +7,6 @@
 #include <optional>
 #include <vector>
 
-namespace platform {
-namespace {
-
-System* g_system = nullptr;
-
-} // namespace
-
-void InstallSystem(System* system) { g_system = system; }
-System* ActiveSystem() { return g_system; }
-
-} // namespace platform
-
 namespace platform::user {
 namespace {
 
@@ -94,8 +82,8 @@ bool NextMessage(MSG& msg, HWND hwnd, UINT first, UINT last, bool remove)
         }
     if (InRange(WM_TIMER, first, last))
         if (Timer* t = DueTimer(hwnd)) {
-            msg = MSG{t->hwnd, WM_TIMER, WPARAM(t->id), LPARAM(reinterpret_cast<uintptr_t>(t->proc)), Now(),
-                      POINT{0, 0}};
+            msg =
+                MSG{t->hwnd, WM_TIMER, WPARAM(t->id), LPARAM(reinterpret_cast<uintptr_t>(t->proc)), Now(), POINT{0, 0}};
             if (remove)
                 t->due = Now() + t->elapse; // a late timer fires once, not once a missed period
             return true;
@@ -120,8 +108,8 @@ bool Passes(const MSG& msg, HWND hwnd, UINT first, UINT last)
 
 bool Queue::TakePosted(MSG& msg, HWND hwnd, UINT first, UINT last, bool remove)
 {
-    const auto it = std::find_if(posted_.begin(), posted_.end(),
-                                 [&](const MSG& m) { return Passes(m, hwnd, first, last); });
+    const auto it =
+        std::find_if(posted_.begin(), posted_.end(), [&](const MSG& m) { return Passes(m, hwnd, first, last); });
     if (it == posted_.end())
         return false;
     msg = *it;
@@ -226,7 +214,8 @@ UINT SetTimer(HWND hwnd, UINT id, UINT elapse, TIMERPROC proc)
     if (hwnd && !FindWindow(hwnd))
         return 0;
     auto& timers = TheState().timers;
-    const auto it = std::find_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    const auto it =
+        std::find_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
     const Timer timer{hwnd, id, elapse, GetTickCount() + elapse, proc};
     if (it != timers.end())
         *it = timer; // setting a timer again restarts it

@@ -1,12 +1,15 @@
 #include "platform/user/windows.h"
 
 #include "platform/display.h"
+#include "platform/gdi/rect.h"
+#include "platform/kernel/trace.h"
 #include "platform/testing.h"
 #include "platform/user/queue.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <strings.h>
 #include <vector>
 
@@ -49,18 +52,11 @@ RECT ClientRect(const Window& w) { return RECT{0, 0, w.rect.right - w.rect.left,
 
 void AddUpdate(Window& w, const RECT& r, bool erase)
 {
-    if (r.right <= r.left || r.bottom <= r.top)
+    if (platform::gdi::IsEmpty(r))
         return;
     w.erase = w.erase || erase;
-    if (!w.hasUpdate) {
-        w.update = r;
-        w.hasUpdate = true;
-        return;
-    }
-    w.update.left = std::min(w.update.left, r.left);
-    w.update.top = std::min(w.update.top, r.top);
-    w.update.right = std::max(w.update.right, r.right);
-    w.update.bottom = std::max(w.update.bottom, r.bottom);
+    w.update = w.hasUpdate ? platform::gdi::Bound(w.update, r) : r;
+    w.hasUpdate = true;
 }
 
 Window* FindWindow(HWND hwnd)
@@ -202,9 +198,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM, LPARAM)
     if (!w)
         return 0;
     switch (message) {
-    case WM_CLOSE:
-        DestroyWindow(hwnd);
-        return 0;
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_ERASEBKGND: {
         if (!w->background)
             return 0;
@@ -220,16 +214,19 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM, LPARAM)
         EndPaint(hwnd, &ps);
         return 0;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
 WORD GetWindowWord(HWND hwnd, int index)
 {
     const Window* w = FindWindow(hwnd);
-    if (!w || index != GWW_HINSTANCE)
+    if (!w)
         return 0;
+    if (index != GWW_HINSTANCE) {
+        platform::kernel::TraceUnsupported("GetWindowWord at index " + std::to_string(index));
+        return 0;
+    }
     return WORD(reinterpret_cast<uintptr_t>(w->instance));
 }
 

@@ -17,16 +17,16 @@ struct WindowClass {
 };
 
 struct Window {
-    RECT rect{};            // on the screen; the client area is all of it
+    RECT rect{}; // on the screen; the client area is all of it
     HINSTANCE instance = nullptr;
     WNDPROC proc = nullptr; // null for a window that handles no messages
     UINT classStyle = 0;
     HBRUSH background = nullptr;
     DWORD style = 0;
     bool visible = false;
-    RECT update{};          // bounding box of the update region
+    RECT update{}; // bounding box of the update region
     bool hasUpdate = false;
-    bool erase = false;     // the update region still needs its background
+    bool erase = false; // the update region still needs its background
 };
 
 // The window behind a handle, or null when it is none (or was destroyed).

@@ -1,0 +1,38 @@
+// Rectangles as values, with the algebra that every drawing call clips by.
+// Internal to platform/.
+#pragma once
+
+#include "platform/win31.h"
+
+#include <algorithm>
+
+namespace platform::gdi {
+
+// The rectangle of a size at a corner.
+inline RECT RectAt(int x, int y, int width, int height) { return RECT{x, y, x + width, y + height}; }
+
+inline bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// What two rectangles share; empty when they share nothing.
+inline RECT Intersect(const RECT& a, const RECT& b)
+{
+    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+
+// The smallest rectangle that holds both.
+inline RECT Bound(const RECT& a, const RECT& b)
+{
+    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
+}
+
+inline bool Contains(const RECT& outer, const RECT& inner)
+{
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+           outer.bottom >= inner.bottom;
+}
+
+inline RECT Offset(const RECT& r, int dx, int dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+
+} // namespace platform::gdi

@@ -1,0 +1,57 @@
+#include "platform/gdi/surface.h"
+
+#include "platform/display.h"
+#include "platform/gdi/rect.h"
+
+namespace platform::gdi {
+
+Surface ScreenSurface(const RECT& area)
+{
+    Surface s;
+    platform::Display* display = platform::ActiveDisplay();
+    if (!display)
+        return s;
+    const RECT shown = Intersect(area, RECT{0, 0, display->Width(), display->Height()});
+    if (IsEmpty(shown))
+        return s;
+    s.rows = display->Rows();
+    s.left = shown.left;
+    s.top = shown.top;
+    s.width = shown.right - shown.left;
+    s.height = shown.bottom - shown.top;
+    s.screen = true;
+    return s;
+}
+
+Surface SurfaceOf(const Dc& dc)
+{
+    if (dc.screen)
+        return ScreenSurface(dc.area);
+    Surface s;
+    Bitmap* bitmap = FindBitmap(dc.bitmap);
+    if (!bitmap)
+        return s;
+    s.bits = bitmap->bits.data();
+    s.width = bitmap->width;
+    s.height = bitmap->height;
+    s.stride = bitmap->width;
+    s.mono = bitmap->mono;
+    return s;
+}
+
+void Surface::Wrote(const RECT& r) const
+{
+    if (screen && !IsEmpty(r))
+        platform::ActiveDisplay()->NotifyWrite(Offset(r, left, top));
+}
+
+void Surface::Scroll(const RECT& r, int dx, int dy) const
+{
+    if (!screen)
+        return;
+    const RECT area = Intersect(r, Bounds());
+    platform::ActiveDisplay()->Scroll(Offset(area, left, top), dx, dy);
+    Wrote(area);
+}
+
+} // namespace platform::gdi

@@ -1,0 +1,13 @@
+#include "platform/system.h"
+
+namespace platform {
+namespace {
+
+System* g_system = nullptr;
+
+} // namespace
+
+void InstallSystem(System* system) { g_system = system; }
+System* ActiveSystem() { return g_system; }
+
+} // namespace platform

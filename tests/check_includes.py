@@ -1,0 +1,127 @@
+#!/usr/bin/python3
+"""Checks every #include in the tree against the rooms' rules: a room
+includes its own headers, the doors of the rooms below it and the system
+headers it may use, and nothing else.
+
+usage: tests/check_includes.py [ROOT]
+
+Prints one line for each include that breaks a rule and exits 1 if any did.
+"""
+import os
+import re
+import sys
+
+# The doors: the one header through which each room is reached.
+SAVER_PLATFORM = ["platform/win31.h"]
+SPRITE = ["sprite/sprite.h"]
+QUOTATION = ["quotation/quotation.h"]
+PRESENTATION = ["presentation/presentation.h"]
+RESOURCES = ["resources/resources.h"]
+PLATFORM_DOORS = ["platform/*.h"]  # platform's own top-level headers
+
+# Which system headers a room may include.
+STANDARD = "the C++ standard library"
+NOT_HOST = "anything but the host's libraries"
+ANY = "anything"
+
+HOST_LIBRARIES = re.compile(r"^(SDL2?/|SDL[_.]|gif_lib|png|pngconf|zlib)")
+
+# (folder, the project headers it may include besides its own, the system
+# headers it may include, whether it may include through a macro). The first
+# folder that a file's path starts with is its room.
+ROOMS = [
+    ("platform/host/", PLATFORM_DOORS, ANY, True),
+    ("platform/win32/", SAVER_PLATFORM, ANY, False),
+    ("platform/", [], NOT_HOST, True),
+    ("sprite/", SAVER_PLATFORM, STANDARD, False),
+    ("quotation/", SAVER_PLATFORM + SPRITE, STANDARD, False),
+    ("presentation/", SAVER_PLATFORM + SPRITE + QUOTATION, STANDARD, False),
+    ("shell/", SAVER_PLATFORM + SPRITE + QUOTATION + PRESENTATION + RESOURCES, STANDARD, False),
+    ("resources/", ["platform/resources.h", "platform/win31.h"], STANDARD, False),
+    ("tools/", PLATFORM_DOORS + ["platform/host/*.h"], ANY, False),
+    ("tests/", ["*"], ANY, True),
+    ("bench/", ["*"], ANY, True),
+]
+
+# Includes that break the table for now, each with the reason it stays.
+EXCEPTIONS = set()
+
+SOURCES = (".cpp", ".h", ".S.in")
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>|(\w+))')
+
+
+def room_of(path):
+    for room in ROOMS:
+        if path.startswith(room[0]):
+            return room
+    return None
+
+
+def matches(header, pattern):
+    if pattern == "*":
+        return True
+    if pattern.endswith("/*.h"):
+        folder = pattern[: -len("*.h")]
+        return header.startswith(folder) and "/" not in header[len(folder):] and header.endswith(".h")
+    return header == pattern
+
+
+def project_allowed(path, room, header):
+    folder, doors = room[0], room[1]
+    own = header.startswith(folder) and room_of(header) is room
+    return own or any(matches(header, d) for d in doors) or (path, header) in EXCEPTIONS
+
+
+def system_allowed(room, header):
+    kind = room[2]
+    if kind == ANY:
+        return True
+    if kind == NOT_HOST:
+        return not HOST_LIBRARIES.match(header)
+    return "." not in header and "/" not in header
+
+
+def check_file(root, path):
+    problems = []
+    room = room_of(path)
+    if room is None:
+        return ["%s: in no room of the include table" % path]
+    with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+        for number, line in enumerate(f, 1):
+            m = INCLUDE.match(line)
+            if not m:
+                continue
+            quoted, system, macro = m.groups()
+            where = "%s:%d" % (path, number)
+            if quoted and not project_allowed(path, room, quoted):
+                problems.append('%s: %s may not include "%s"' % (where, room[0], quoted))
+            elif system and not system_allowed(room, system):
+                problems.append("%s: %s may not include <%s> (it may use %s)" % (where, room[0], system, room[2]))
+            elif macro and not room[3]:
+                problems.append("%s: %s may not include through the macro %s" % (where, room[0], macro))
+    return problems
+
+
+def sources(root):
+    for top in sorted(os.listdir(root)):
+        folder = os.path.join(root, top)
+        # Build folders and hidden ones hold no source of the program.
+        if top.startswith(".") or not os.path.isdir(folder) or os.path.exists(os.path.join(folder, "CMakeCache.txt")):
+            continue
+        for dirpath, dirnames, filenames in os.walk(folder):
+            dirnames.sort()
+            for name in sorted(filenames):
+                if name.endswith(SOURCES):
+                    yield os.path.relpath(os.path.join(dirpath, name), root).replace(os.sep, "/")
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    problems = [p for path in sources(root) for p in check_file(root, path)]
+    for p in problems:
+        print(p)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
