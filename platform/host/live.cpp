@@ -5,7 +5,7 @@
 #include "platform/host/keys.h"
 #include "platform/host/signals.h"
 #include "platform/host/utf8.h"
-#include "platform/host/x11_target.h"
+#include "platform/host/x11.h"
 #include "platform/input.h"
 #include "platform/instance.h"
 
@@ -109,11 +109,6 @@ LiveHost::~LiveHost()
     target_.reset();
     if (canvas_)
         SDL_FreeSurface(canvas_);
-    // A full-screen window is left to the display server, which takes it
-    // away with the connection when the process ends: SDL would first take
-    // it out of full screen and wait 100 ms for a window manager to agree.
-    if (window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN))
-        return;
     if (window_)
         SDL_DestroyWindow(window_);
     if (sdl_)
@@ -191,13 +186,20 @@ bool LiveHost::Place(std::string& error)
 bool LiveHost::Open(std::string& error)
 {
     if (!window_) {
-        const Uint32 flags = options_.window ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+        const Uint32 flags = options_.window ? 0 : SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
         const int x = options_.window ? int(SDL_WINDOWPOS_CENTERED_DISPLAY(unsigned(displayIndex_))) : bounds_.x;
         const int y = options_.window ? int(SDL_WINDOWPOS_CENTERED_DISPLAY(unsigned(displayIndex_))) : bounds_.y;
         window_ = SDL_CreateWindow("Dovrelin", x, y, screen_.width, screen_.height, flags);
         if (!window_) {
             error = std::string("cannot open a window: ") + SDL_GetError();
             return false;
+        }
+        if (!options_.window) {
+            // X11: the window manager's full screen, asked for before the
+            // window is shown; elsewhere SDL's.
+            if (!MarkFullScreen(window_))
+                SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            SDL_ShowWindow(window_);
         }
     }
     SDL_Surface* surface = SDL_GetWindowSurface(window_);

@@ -1,6 +1,7 @@
-#include "platform/host/x11_target.h"
+#include "platform/host/x11.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <cerrno>
@@ -48,6 +49,20 @@ std::optional<unsigned long> RootTarget(std::string& error)
     const unsigned long root = DefaultRootWindow(display);
     XCloseDisplay(display);
     return root;
+}
+
+bool MarkFullScreen(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    Display* display = info.info.x11.display;
+    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    XChangeProperty(display, info.info.x11.window, state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&fullScreen), 1);
+    return true;
 }
 
 X11Target::X11Target(SDL_Window* window)

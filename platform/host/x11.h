@@ -1,5 +1,6 @@
-// The X window that XScreenSaver gives the saver to draw into, watched so
-// that the saver ends cleanly when the window goes away before it does.
+// What the live host asks of X11 itself: the window that XScreenSaver gives
+// the saver to draw into, watched so that the saver ends cleanly when the
+// window goes away before it does; and full screen without waiting.
 #pragma once
 
 #include <SDL.h>
@@ -12,6 +13,12 @@ namespace platform::host {
 // XSCREENSAVER_WINDOW when it names a window, else the root window of the
 // default screen; nothing (with a reason) when neither can be had.
 std::optional<unsigned long> RootTarget(std::string& error);
+
+// Marks a window that is not yet shown as full screen, as a window manager
+// reads it when the window is mapped. SDL's own full screen would wait up to
+// 100 ms for a window manager to answer, at start and at exit. False when
+// the window is not an X11 one.
+bool MarkFullScreen(SDL_Window* window);
 
 class X11Target {
 public:
