@@ -23,8 +23,4 @@ public:
 void InstallSystem(System* system);
 System* ActiveSystem();
 
-// How many WM_TIMER messages GetMessage has handed out: for the saver, how
-// many quotation cycles have run.
-uint64_t TimerMessagesDelivered();
-
 } // namespace platform

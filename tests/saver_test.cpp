@@ -199,7 +199,7 @@ TEST(SaverProgram, RecordsAnAnimatedGif)
 // test looking in whenever the program waits; `beforeLoop` runs between the
 // window's creation and the message loop.
 int RunInProcess(const Sandbox& box, platform::host::Options options, std::function<void()> idle,
-                 std::function<void(platform::host::HeadlessHost&)> beforeLoop = nullptr)
+                 std::function<void(platform::host::HeadlessHost&)> beforeLoop = nullptr, uint64_t* pictures = nullptr)
 {
     setenv("DOVRELIN_SYSTEM_DIR", box.system.c_str(), 1);
     setenv("TMPDIR", box.temp.c_str(), 1);
@@ -217,6 +217,8 @@ int RunInProcess(const Sandbox& box, platform::host::Options options, std::funct
         beforeLoop(host);
         result = RunSaver();
     }
+    if (pictures)
+        *pictures = host.Pictures();
     return host.Finish(result, error);
 }
 
@@ -270,29 +272,33 @@ TEST(SaverInProcess, FilesAndFontWhileItRunsNoneAfter)
         platform::host::Options options;
         options.cycles = 3;
         int looks = 0;
-        const int result = RunInProcess(box, options, [&] {
-            ++looks;
-            EXPECT_EQ(Sandbox::Files(box.system), (std::vector<std::string>{"dvhebrew.ttf", "dvhebtmp.fot"}));
-            EXPECT_EQ(Sandbox::Files(box.temp).size(), 1u);
-            EXPECT_EQ(std::string(szDovrelinInp).rfind(box.temp.string() + "/~dvt", 0), 0u) << szDovrelinInp;
-            EXPECT_EQ(std::string(szDovrelinInp).substr(std::strlen(szDovrelinInp) - 4), ".TMP");
-            bool found = false;
-            EnumFontFamilies(nullptr, nullptr, FindHebrew, reinterpret_cast<LPARAM>(&found));
-            EXPECT_TRUE(found) << "dvhebrew is in the font table";
-            // Byte for byte what the resources hold, zero fill and all.
-            for (auto [type, path] : {std::pair{RT_QUOTATIONS, std::string(szDovrelinInp)},
-                                      std::pair{RT_HEBREW_FONT, std::string(szDvhebrewTTF)}}) {
-                HRSRC r = FindResource(nullptr, MAKEINTRESOURCE(1), MAKEINTRESOURCE(type));
-                HGLOBAL g = LoadResource(nullptr, r);
-                const std::string resource(static_cast<const char*>(LockResource(g)), GlobalSize(g));
-                FreeResource(g);
-                EXPECT_EQ(resource.size() % 512, 0u);
-                EXPECT_EQ(ReadBytes(path), resource) << path;
-            }
-        });
+        uint64_t pictures = 0;
+        const int result = RunInProcess(
+            box, options,
+            [&] {
+                ++looks;
+                EXPECT_EQ(Sandbox::Files(box.system), (std::vector<std::string>{"dvhebrew.ttf", "dvhebtmp.fot"}));
+                EXPECT_EQ(Sandbox::Files(box.temp).size(), 1u);
+                EXPECT_EQ(std::string(szDovrelinInp).rfind(box.temp.string() + "/~dvt", 0), 0u) << szDovrelinInp;
+                EXPECT_EQ(std::string(szDovrelinInp).substr(std::strlen(szDovrelinInp) - 4), ".TMP");
+                bool found = false;
+                EnumFontFamilies(nullptr, nullptr, FindHebrew, reinterpret_cast<LPARAM>(&found));
+                EXPECT_TRUE(found) << "dvhebrew is in the font table";
+                // Byte for byte what the resources hold, zero fill and all.
+                for (auto [type, path] : {std::pair{RT_QUOTATIONS, std::string(szDovrelinInp)},
+                                          std::pair{RT_HEBREW_FONT, std::string(szDvhebrewTTF)}}) {
+                    HRSRC r = FindResource(nullptr, MAKEINTRESOURCE(1), MAKEINTRESOURCE(type));
+                    HGLOBAL g = LoadResource(nullptr, r);
+                    const std::string resource(static_cast<const char*>(LockResource(g)), GlobalSize(g));
+                    FreeResource(g);
+                    EXPECT_EQ(resource.size() % 512, 0u);
+                    EXPECT_EQ(ReadBytes(path), resource) << path;
+                }
+            },
+            nullptr, &pictures);
         EXPECT_EQ(result, 0);
         EXPECT_EQ(looks, 3) << "one look after each cycle";
-        EXPECT_EQ(platform::TimerMessagesDelivered(), 3u);
+        EXPECT_EQ(pictures, 3u);
         EXPECT_TRUE(Sandbox::Files(box.system).empty());
         EXPECT_TRUE(Sandbox::Files(box.temp).empty());
         bool found = false;
@@ -348,6 +354,7 @@ TEST(SaverInProcess, KeysAndMouse)
             options.speed = 0;
             POINT start{};
             bool given = false;
+            uint64_t pictures = 0;
             auto give = [&] {
                 GetCursorPos(&start);
                 c.give(SaverWindow(), start);
@@ -359,9 +366,10 @@ TEST(SaverInProcess, KeysAndMouse)
                     if (!given)
                         give();
                 },
-                c.beforeFlush ? std::function<void(platform::host::HeadlessHost&)>([&](auto&) { give(); }) : nullptr);
+                c.beforeFlush ? std::function<void(platform::host::HeadlessHost&)>([&](auto&) { give(); }) : nullptr,
+                &pictures);
             EXPECT_EQ(result, 0);
-            EXPECT_EQ(platform::TimerMessagesDelivered(), c.closes ? 1u : 3u);
+            EXPECT_EQ(pictures, c.closes ? 1u : 3u);
             EXPECT_TRUE(Sandbox::Files(box.system).empty());
             return std::string();
         });

@@ -64,6 +64,7 @@ void HeadlessHost::AdvanceTo(int64_t us)
 
 void HeadlessHost::Written(const RECT& r)
 {
+    drew_ = true;
     if (recorder_)
         recorder_->Touched();
     AdvanceTo(nowUs_ + cost_.CostUs(r));
@@ -73,19 +74,23 @@ void HeadlessHost::Written(const RECT& r)
 void HeadlessHost::Wait(std::optional<uint32_t> deadline)
 {
     CloseForSignal();
-    // A cycle ended: its picture, and perhaps the end of the run.
-    const uint64_t cycles = TimerMessagesDelivered();
-    if (cycles > snapshots_ && !options_.snapshotDir.empty() && error_.empty()) {
-        snapshots_ = cycles;
+    // The program drew and now waits for its timer: a picture is done (for
+    // the saver, a quotation), and perhaps the run.
+    const bool done = drew_ && deadline;
+    if (done) {
+        drew_ = false;
+        ++pictures_;
+    }
+    if (done && !options_.snapshotDir.empty() && error_.empty()) {
         char name[32];
-        std::snprintf(name, sizeof name, "/cycle-%04llu.png", static_cast<unsigned long long>(cycles));
+        std::snprintf(name, sizeof name, "/cycle-%04llu.png", static_cast<unsigned long long>(pictures_));
         std::string why;
         if (!WritePng(*ActiveDisplay(), options_.snapshotDir + name, why))
             Fail(why);
     }
     if (idleHook_)
         idleHook_();
-    if (options_.cycles && cycles >= uint64_t(*options_.cycles) && !keyPressed_) {
+    if (options_.cycles && pictures_ >= uint64_t(*options_.cycles) && !keyPressed_) {
         keyPressed_ = true;
         input::Key(VK_SPACE, true, false);
         input::Key(VK_SPACE, false, false);

@@ -32,6 +32,10 @@ public:
     // program between them.
     bool Start(std::string& error);
     int Finish(int result, std::string& error);
+    // How many times the program waited for its timer after drawing: for
+    // the saver, how many quotations it showed. --cycles and --snapshot
+    // count these.
+    uint64_t Pictures() const { return pictures_; }
     // The program's instance handle, and the previous copy's when one runs.
     HINSTANCE Instance() const;
     HINSTANCE PreviousInstance() const { return previous_; }
@@ -52,7 +56,8 @@ private:
     Options options_;
     CostModel cost_;
     int64_t nowUs_ = 0;
-    uint64_t snapshots_ = 0;
+    uint64_t pictures_ = 0;
+    bool drew_ = false;
     bool keyPressed_ = false;
     bool closing_ = false;
     std::string error_;

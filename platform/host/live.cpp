@@ -422,6 +422,7 @@ void LiveHost::Written(const RECT& r)
         return;
     }
     frame_->Touch(r);
+    drew_ = true;
     const int64_t cost = cost_.CostUs(r);
     paceUs_ = std::max(paceUs_, NowUs()) + cost;
     if (hurry_ || cost == 0) {
@@ -438,8 +439,12 @@ void LiveHost::Wait(std::optional<uint32_t> deadline)
         return;
     }
     hurry_ = false;
-    const uint64_t cycles = TimerMessagesDelivered();
-    if (options_.cycles && cycles >= uint64_t(*options_.cycles) && !pressed_) {
+    // The program drew and now waits for its timer: a picture is done.
+    if (drew_ && deadline) {
+        drew_ = false;
+        ++pictures_;
+    }
+    if (options_.cycles && pictures_ >= uint64_t(*options_.cycles) && !pressed_) {
         pressed_ = true;
         input::Key(VK_SPACE, true, false);
         input::Key(VK_SPACE, false, false);

@@ -71,7 +71,8 @@ private:
     int cursorShown_ = -1;
     int mouseX_ = 0, mouseY_ = 0;
     int eventFd_ = -1;
-    uint64_t cycles_ = 0;
+    uint64_t pictures_ = 0; // as the headless host counts them
+    bool drew_ = false;
     Extent screen_;
     Placement placement_;
     int displayIndex_ = 0;

@@ -22,7 +22,6 @@ struct State {
     std::vector<Timer> timers;
     bool quit = false;
     int quitCode = 0;
-    uint64_t timersDelivered = 0;
 };
 
 State& TheState()
@@ -128,11 +127,7 @@ void ForgetTimers(HWND hwnd)
     std::erase_if(TheState().timers, [hwnd](const Timer& t) { return t.hwnd == hwnd; });
 }
 
-uint64_t TimerMessagesDelivered() { return TheState().timersDelivered; }
-
 } // namespace platform::user
-
-uint64_t platform::TimerMessagesDelivered() { return user::TimerMessagesDelivered(); }
 
 using namespace platform::user;
 
@@ -165,8 +160,6 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last)
             return FALSE; // nothing could ever arrive
         system->Wait(NextDeadline());
     }
-    if (found.message == WM_TIMER)
-        ++TheState().timersDelivered;
     if (msg)
         *msg = found;
     return found.message == WM_QUIT ? FALSE : TRUE;

@@ -30,7 +30,4 @@ bool Passes(const MSG& msg, HWND hwnd, UINT first, UINT last);
 // Takes out the timers of a window that is being destroyed.
 void ForgetTimers(HWND hwnd);
 
-// How many WM_TIMER messages GetMessage has handed out: the saver's cycles.
-uint64_t TimerMessagesDelivered();
-
 } // namespace platform::user
