@@ -272,25 +272,16 @@ void LiveHost::Close()
     }
 }
 
-void LiveHost::MoveMouse(int realX, int realY, bool& posted)
+void LiveHost::MoveMouse(int realX, int realY)
 {
-    int x, y;
-    ToDesktop(placement_, realX, realY, x, y);
-    if (x == mouseX_ && y == mouseY_)
-        return; // a move inside one emulated pixel is no move
-    mouseX_ = x;
-    mouseY_ = y;
-    input::MouseMove(x, y);
-    posted = true;
+    ToDesktop(placement_, realX, realY, mouseX_, mouseY_);
+    input::MouseMove(mouseX_, mouseY_); // inside the same emulated pixel: no move, no message
 }
 
-void LiveHost::Handle(const SDL_Event& event, bool& posted)
+void LiveHost::Handle(const SDL_Event& event)
 {
     switch (event.type) {
-    case SDL_QUIT:
-        Close();
-        posted = true;
-        return;
+    case SDL_QUIT: Close(); return;
     case SDL_SYSWMEVENT:
         if (target_)
             target_->See(event);
@@ -298,7 +289,6 @@ void LiveHost::Handle(const SDL_Event& event, bool& posted)
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
             Close();
-            posted = true;
         } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             if (!Open(error_))
                 Close();
@@ -314,12 +304,11 @@ void LiveHost::Handle(const SDL_Event& event, bool& posted)
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         input::Key(VirtualKey(event.key.keysym.sym), event.type == SDL_KEYDOWN, (event.key.keysym.mod & KMOD_ALT) != 0);
-        posted = true;
         break;
-    case SDL_MOUSEMOTION: MoveMouse(event.motion.x, event.motion.y, posted); break;
+    case SDL_MOUSEMOTION: MoveMouse(event.motion.x, event.motion.y); break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-        MoveMouse(event.button.x, event.button.y, posted);
+        MoveMouse(event.button.x, event.button.y);
         const Uint8 b = event.button.button;
         if (b != SDL_BUTTON_LEFT && b != SDL_BUTTON_RIGHT && b != SDL_BUTTON_MIDDLE)
             break;
@@ -327,7 +316,6 @@ void LiveHost::Handle(const SDL_Event& event, bool& posted)
                                      : b == SDL_BUTTON_RIGHT ? input::Button::Right
                                                              : input::Button::Middle;
         input::MouseButton(button, event.type == SDL_MOUSEBUTTONDOWN, mouseX_, mouseY_);
-        posted = true;
         break;
     }
     default: break;
@@ -336,20 +324,20 @@ void LiveHost::Handle(const SDL_Event& event, bool& posted)
 
 bool LiveHost::Pump()
 {
-    bool posted = false;
     SDL_Event event;
     while (SDL_PollEvent(&event))
-        Handle(event, posted);
-    if (CaughtSignals::Take() || (target_ && target_->Gone())) {
+        Handle(event);
+    if (CaughtSignals::Take() || (target_ && target_->Gone()))
         Close();
-        posted = true;
-    }
     const int shown = input::CursorDisplayCount() >= 0 ? 1 : 0;
     if (shown != cursorShown_) {
         cursorShown_ = shown;
         SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
     }
-    return posted;
+    // What the program's own input test would see, or a close on its way.
+    MSG msg;
+    return closing_ || PeekMessage(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) ||
+           PeekMessage(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE);
 }
 
 void LiveHost::Present(bool due)

@@ -44,11 +44,11 @@ private:
     bool Place(std::string& error);
     bool Open(std::string& error);
     void Written(const RECT& r);
-    // Takes what SDL has (input, window events); true when the program got
-    // input or a request to close.
+    // Takes what SDL has (input, window events); true when input waits for
+    // the program or a request to close is on its way.
     bool Pump();
-    void Handle(const SDL_Event& event, bool& posted);
-    void MoveMouse(int realX, int realY, bool& posted);
+    void Handle(const SDL_Event& event);
+    void MoveMouse(int realX, int realY);
     void Present(bool due);
     // Sleeps until `untilUs`, or until input or a close request comes,
     // presenting frames as they fall due.
