@@ -159,6 +159,20 @@ def standalone():
             saver.stop()
 
 
+def windowed():
+    with Xvfb(1280, 960) as x:
+        saver = Saver(x, ["--window", "--speed", "4"])
+        try:
+            check(wait_for(lambda: "Geometry: 640x480" in x.run("xdotool", "search", "--name", "^Dovrelin$",
+                                                              "getwindowgeometry").stdout, 10),
+                  "--window: a window of the desktop's size (640 x 480 on 1280 x 960)")
+            saver.process.send_signal(signal.SIGTERM)
+            check(saver.ended_within(2) and saver.process.returncode == 0 and saver.left() == [],
+                  "--window: SIGTERM ends it cleanly")
+        finally:
+            saver.stop()
+
+
 def embedded():
     with Xvfb(1280, 960) as x:
         windows = [subprocess.Popen([WINDOW_TOOL] + size, env=x.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
@@ -220,7 +234,7 @@ def main():
         if not shutil.which(tool):
             print("skipped: %s is not installed (scripts/setup installs it)" % tool)
             return SKIP
-    for test in (no_display, standalone, embedded, about_box):
+    for test in (no_display, standalone, windowed, embedded, about_box):
         test()
     if failures:
         print("%d failed" % len(failures))
