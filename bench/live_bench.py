@@ -18,6 +18,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "live"))
+from xvfb import Xvfb  # noqa: E402
+
 BINARY = sys.argv[1]
 QUICK = "--quick" in sys.argv
 FONTGLIDE = "/usr/libexec/xscreensaver/fontglide"
@@ -51,27 +54,16 @@ def peak_kb(pid):
     return 0
 
 
-class Xvfb:
+class FrameBufferXvfb(Xvfb):
+    """Xvfb with its frame buffer in a file and a white root, so that the
+    saver's first (black) frame can be seen the moment it lands."""
+
     def __init__(self, width, height):
-        self.size = (width, height)
         self.fbdir = tempfile.mkdtemp(prefix="dovrelin-fb-")
+        super().__init__(width, height, "-fbdir", self.fbdir, "-wr")
 
-    def __enter__(self):
-        read, write = os.pipe()
-        # -wr: a white root, so that the saver's first (black) frame shows.
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % self.size, "-nolisten", "tcp",
-             "-fbdir", self.fbdir, "-wr"], pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as f:
-            self.display = ":" + f.readline().strip()
-        self.env = dict(os.environ, DISPLAY=self.display)
-        self.env.pop("WAYLAND_DISPLAY", None)
-        return self
-
-    def __exit__(self, *_):
-        self.process.terminate()
-        self.process.wait()
+    def __exit__(self, *exc):
+        super().__exit__(*exc)
         shutil.rmtree(self.fbdir, ignore_errors=True)
 
     def centre_is_black(self):
@@ -154,7 +146,7 @@ def cpu_figures():
 def first_frame():
     times = []
     for _ in range(3 if QUICK else 7):
-        with Xvfb(1920, 1080) as x:
+        with FrameBufferXvfb(1920, 1080) as x:
             root = tempfile.mkdtemp(prefix="dovrelin-bench-")
             started = time.monotonic()
             saver = start_saver(x, [], root)

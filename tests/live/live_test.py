@@ -10,6 +10,8 @@ import sys
 import tempfile
 import time
 
+from xvfb import Xvfb
+
 SKIP = 77
 NEON = (255, 0, 102)  # the credits' English lines
 BINARY, WINDOW_TOOL = sys.argv[1], sys.argv[2]
@@ -29,41 +31,6 @@ def wait_for(condition, seconds, step=0.1):
             return True
         time.sleep(step)
     return condition()
-
-
-class Xvfb:
-    """An X server of its own on a free display number."""
-
-    def __init__(self, width, height):
-        self.size = (width, height)
-
-    def __enter__(self):
-        read, write = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % self.size, "-nolisten", "tcp"],
-            pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as f:
-            self.display = ":" + f.readline().strip()
-        self.env = dict(os.environ, DISPLAY=self.display)
-        self.env.pop("WAYLAND_DISPLAY", None)
-        return self
-
-    def __exit__(self, *_):
-        self.process.terminate()
-        self.process.wait()
-
-    def run(self, *args):
-        return subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=30)
-
-    def shot(self, window="root"):
-        """The window's pixels: (width, height, RGB bytes)."""
-        png = subprocess.run(["import", "-window", str(window), "png:-"], env=self.env, capture_output=True,
-                             timeout=30).stdout
-        size = subprocess.run(["identify", "-format", "%w %h", "png:-"], input=png, capture_output=True).stdout
-        rgb = subprocess.run(["convert", "png:-", "-depth", "8", "rgb:-"], input=png, capture_output=True).stdout
-        width, height = (int(v) for v in size.split())
-        return width, height, rgb
 
 
 def count(rgb, colour, rows=None, width=None):
