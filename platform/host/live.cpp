@@ -144,18 +144,22 @@ bool LiveHost::Place(std::string& error)
         std::optional<unsigned long> id = options_.windowId;
         if (!id && !(id = RootTarget(error)))
             return false;
+        char hex[32];
+        std::snprintf(hex, sizeof hex, "0x%lx", *id);
+        target_ = std::make_unique<X11Target>(*id);
+        if (!target_->Exists()) {
+            error = std::string("there is no window ") + hex + " to draw into";
+            return false;
+        }
         window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(uintptr_t(*id)));
         if (!window_) {
-            char hex[32];
-            std::snprintf(hex, sizeof hex, "0x%lx", *id);
             error = std::string("cannot draw into the window ") + hex + ": " + SDL_GetError();
             return false;
         }
+        target_->Watch(window_);
         SDL_GetWindowSize(window_, &screen_.width, &screen_.height);
         displayIndex_ = std::max(SDL_GetWindowDisplayIndex(window_), 0);
-        char name[32];
-        std::snprintf(name, sizeof name, "%lx", *id);
-        ScopeSystemFolder(Scope("window", name));
+        ScopeSystemFolder(Scope("window", hex));
     } else {
         const int monitors = SDL_GetNumVideoDisplays();
         if (options_.monitor >= monitors) {
@@ -232,8 +236,6 @@ bool LiveHost::Open(std::string& error)
     frame_ = std::make_unique<Frame>(screen_, placement_, layout);
     if (eventFd_ < 0)
         eventFd_ = EventDescriptor(window_);
-    if (options_.Embedded() && !target_)
-        target_ = std::make_unique<X11Target>(window_);
     return true;
 }
 

@@ -65,17 +65,33 @@ bool MarkFullScreen(SDL_Window* window)
     return true;
 }
 
-X11Target::X11Target(SDL_Window* window)
+X11Target::X11Target(unsigned long window)
+{
+    g_window = window;
+    g_gone = false;
+    g_previous = XSetErrorHandler(OnError);
+}
+
+bool X11Target::Exists()
+{
+    if (Display* display = XOpenDisplay(nullptr)) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, g_window, &attributes))
+            g_gone = true;
+        XSync(display, False);
+        XCloseDisplay(display);
+    }
+    return !g_gone;
+}
+
+void X11Target::Watch(SDL_Window* window)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
         return;
-    Display* display = info.info.x11.display;
-    g_window = info.info.x11.window;
-    g_gone = false;
-    g_previous = XSetErrorHandler(OnError);
     // Hear of the window's end, keeping what SDL asked of it.
+    Display* display = info.info.x11.display;
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display, g_window, &attributes))
         XSelectInput(display, g_window, attributes.your_event_mask | StructureNotifyMask);

@@ -22,12 +22,17 @@ bool MarkFullScreen(SDL_Window* window);
 
 class X11Target {
 public:
-    // Watches the window behind an SDL window made from it.
-    explicit X11Target(SDL_Window* window);
+    // From now on an X error about this window means that it is gone, not
+    // the end of the process.
+    explicit X11Target(unsigned long window);
     ~X11Target();
     X11Target(const X11Target&) = delete;
     X11Target& operator=(const X11Target&) = delete;
 
+    // Asks the X server whether the window exists.
+    bool Exists();
+    // Hears of the window's end through the SDL window made from it.
+    void Watch(SDL_Window* window);
     // Looks at one of SDL's system events (SDL_SYSWMEVENT).
     void See(const SDL_Event& event);
     // Whether the window is gone: destroyed, or refused by the X server.

@@ -145,6 +145,9 @@ def embedded():
         windows = [subprocess.Popen([WINDOW_TOOL] + size, env=x.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                     text=True) for size in (["640", "480", "0", "0"], ["320", "240", "700", "0"])]
         ids = [int(w.stdout.readline()) for w in windows]
+        absent = Saver(x, ["-window-id", hex(max(ids) + 0x100000)])
+        check(absent.ended_within(10) and absent.process.returncode == 2 and "there is no window" in absent.output()
+              and absent.left() == [], "-window-id of no window: one line, exit 2 (%s)" % absent.output().strip())
         first = Saver(x, ["-window-id", hex(ids[0]), "--speed", "4"])
         second = Saver(x, ["-root", "--speed", "4"], env={"XSCREENSAVER_WINDOW": hex(ids[1])})
         try:
