@@ -48,15 +48,14 @@ void Frame::Touch(const RECT& r)
              std::min(r.bottom, placement_.desktop.height)};
     if (Empty(add))
         return;
-    // Merge with whatever it meets, again and again, so the list stays disjoint.
-    for (auto it = dirty_.begin(); it != dirty_.end();) {
-        if (Meet(*it, add)) {
-            add = Union(add, *it);
-            it = dirty_.erase(it);
-            it = dirty_.begin();
-        } else {
-            ++it;
-        }
+    // Merge with whatever it meets until it meets nothing, so that the list
+    // stays disjoint.
+    for (;;) {
+        const auto it = std::find_if(dirty_.begin(), dirty_.end(), [&](const RECT& d) { return Meet(d, add); });
+        if (it == dirty_.end())
+            break;
+        add = Union(add, *it);
+        dirty_.erase(it);
     }
     dirty_.push_back(add);
     if (dirty_.size() > kMostRectangles) {
