@@ -1,30 +1,26 @@
 #include "platform/host/gif.h"
 
+#include "platform/host/output_file.h"
+
 #include <gif_lib.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace platform::host {
 
 std::unique_ptr<GifRecorder> GifRecorder::Open(const std::string& path, int width, int height, std::string& error)
 {
-    const std::string temporary = path + ".part";
-    // Made as the user's files are (0666 less the umask), never through a link.
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
+    const int fd = CreatePartial(path, error);
+    if (fd < 0)
         return nullptr;
-    }
     int code = 0;
     GifFileType* gif = EGifOpenFileHandle(fd, &code);
     if (!gif) {
         close(fd);
-        std::remove(temporary.c_str());
+        RemovePartial(path);
         error = "cannot write " + path + ": " + GifErrorString(code);
         return nullptr;
     }
@@ -36,15 +32,15 @@ std::unique_ptr<GifRecorder> GifRecorder::Open(const std::string& path, int widt
          EGifPutExtensionBlock(gif, 3, "\x01\x00\x00") == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
     if (!ok) {
         EGifCloseFile(gif, &code);
-        std::remove(temporary.c_str());
+        RemovePartial(path);
         error = "cannot write " + path;
         return nullptr;
     }
-    return std::unique_ptr<GifRecorder>(new GifRecorder(gif, path, temporary, width, height));
+    return std::unique_ptr<GifRecorder>(new GifRecorder(gif, path, width, height));
 }
 
-GifRecorder::GifRecorder(GifFileType* gif, std::string path, std::string temporary, int width, int height)
-    : gif_(gif), path_(std::move(path)), temporary_(std::move(temporary)), width_(width), height_(height)
+GifRecorder::GifRecorder(GifFileType* gif, std::string path, int width, int height)
+    : gif_(gif), path_(std::move(path)), width_(width), height_(height)
 {
 }
 
@@ -57,7 +53,7 @@ void GifRecorder::Abandon()
     int code = 0;
     EGifCloseFile(gif_, &code);
     gif_ = nullptr;
-    std::remove(temporary_.c_str());
+    RemovePartial(path_);
 }
 
 void GifRecorder::Capture(const Display& display)
@@ -156,8 +152,8 @@ bool GifRecorder::Close(std::string& error)
     int code = 0;
     const bool closed = EGifCloseFile(gif_, &code) == GIF_OK;
     gif_ = nullptr;
-    if (failed_ || !closed || std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-        std::remove(temporary_.c_str());
+    if (failed_ || !closed || !CommitPartial(path_)) {
+        RemovePartial(path_);
         error = "cannot write " + path_;
         return false;
     }

@@ -34,12 +34,12 @@ public:
     void Abandon();
 
 private:
-    GifRecorder(GifFileType* gif, std::string path, std::string temporary, int width, int height);
+    GifRecorder(GifFileType* gif, std::string path, int width, int height);
     void Capture(const Display& display);
     bool Emit();
 
     GifFileType* gif_;
-    std::string path_, temporary_;
+    std::string path_;
     int width_, height_;
     int64_t nextFrameUs_ = 0;
     bool dirty_ = true;
