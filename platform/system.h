@@ -20,6 +20,11 @@ public:
     virtual int MessageBox(const char* text, const char* caption, unsigned style) = 0;
 };
 
+// Ticks wrap after 2^32 ms (49.7 days), as Windows' did, so a tick is
+// compared with another by their difference: how many milliseconds from
+// `now` until `tick`, negative once it has passed.
+inline int32_t TicksUntil(uint32_t tick, uint32_t now) { return int32_t(tick - now); }
+
 void InstallSystem(System* system);
 System* ActiveSystem();
 

@@ -112,7 +112,8 @@ void HeadlessHost::Wait(std::optional<uint32_t> deadline)
         return;
     }
     if (deadline) {
-        AdvanceTo(int64_t(*deadline) * 1000);
+        const int64_t ahead = std::max(TicksUntil(*deadline, Now()), 0);
+        AdvanceTo((nowUs_ / 1000 + ahead) * 1000);
         return;
     }
     // Nothing is due and no input will come: end the program, do not spin.
