@@ -18,6 +18,9 @@ public:
     virtual void Wait(std::optional<uint32_t> deadline) = 0;
     // Shows a message box and returns the button chosen.
     virtual int MessageBox(const char* text, const char* caption, unsigned style) = 0;
+    // The program is about to end at once, without its own clean-up (a
+    // failed check): the host takes away what it was making.
+    virtual void Aborting() {}
 };
 
 // Ticks wrap after 2^32 ms (49.7 days), as Windows' did, so a tick is

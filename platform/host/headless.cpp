@@ -60,6 +60,12 @@ int HeadlessHost::MessageBox(const char* text, const char* caption, unsigned sty
     return IDOK;
 }
 
+void HeadlessHost::Aborting()
+{
+    if (recorder_)
+        recorder_->Abandon();
+}
+
 void HeadlessHost::Fail(const std::string& reason)
 {
     if (error_.empty())
@@ -166,6 +172,7 @@ int HeadlessHost::Finish(int result, std::string& error)
     }
     ActiveDisplay()->SetWriteObserver(nullptr);
     InstallSystem(nullptr);
+    ReleaseSingleInstance();
     if (!error_.empty()) {
         error = error_;
         return 2;

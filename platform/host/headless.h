@@ -46,6 +46,7 @@ public:
     uint32_t Now() override;
     void Wait(std::optional<uint32_t> deadline) override;
     int MessageBox(const char* text, const char* caption, unsigned style) override;
+    void Aborting() override;
 
 private:
     void Written(const RECT& r);
