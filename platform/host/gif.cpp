@@ -74,9 +74,15 @@ void GifRecorder::Capture(const Display& display)
     pendingDelayUs_ = kFrameStepUs;
 }
 
+void GifRecorder::Stop()
+{
+    stopped_ = true;
+    pending_.clear();
+}
+
 void GifRecorder::Advance(const Display& display, int64_t nowUs)
 {
-    while (nextFrameUs_ <= nowUs && gif_) {
+    while (nextFrameUs_ <= nowUs && gif_ && !stopped_) {
         if (dirty_ || pending_.empty()) {
             Capture(display);
             dirty_ = false;

@@ -25,7 +25,12 @@ public:
     GifRecorder& operator=(const GifRecorder&) = delete;
 
     // The screen was written to.
-    void Touched() { dirty_ = true; }
+    void Touched() { dirty_ = drawn_ = true; }
+    // Whether anything was drawn since the recording began.
+    bool Drawn() const { return drawn_; }
+    // Takes no more frames, not even the one waiting: the program is being
+    // stopped and its end is not worth the wait.
+    void Stop();
     // The clock moved to `nowUs`: frames up to then show the screen as it is.
     void Advance(const Display& display, int64_t nowUs);
     // Finishes the file; on failure removes it and says why.
@@ -43,6 +48,8 @@ private:
     int width_, height_;
     int64_t nextFrameUs_ = 0;
     bool dirty_ = true;
+    bool drawn_ = false;
+    bool stopped_ = false;
     bool failed_ = false;
     // The frame waiting to be written (its delay grows while the screen
     // stays the same) and the last frame written.

@@ -75,7 +75,11 @@ void HeadlessHost::Fail(const std::string& reason)
 
 void HeadlessHost::CloseForSignal()
 {
-    if (CaughtSignals::Take() && !closing_) {
+    if (!CaughtSignals::Take())
+        return;
+    if (recorder_)
+        recorder_->Stop(); // what is recorded so far is kept, at once
+    if (!closing_) {
         closing_ = true;
         input::CloseAllWindows();
     }
@@ -133,6 +137,9 @@ HINSTANCE HeadlessHost::Instance() const { return kInstance; }
 
 bool HeadlessHost::Start(std::string& error)
 {
+    // Caught from the start, so that a signal never ends the program with
+    // its files half made.
+    signals_ = std::make_unique<CaughtSignals>();
     if (!options_.snapshotDir.empty()) {
         struct stat st;
         if (mkdir(options_.snapshotDir.c_str(), 0755) != 0 && errno != EEXIST) {
@@ -154,17 +161,15 @@ bool HeadlessHost::Start(std::string& error)
     InstallSystem(this);
     input::PlaceCursor(options_.width / 2, options_.height / 2);
     previous_ = ClaimSingleInstance() ? nullptr : kOtherInstance;
-    signals_ = std::make_unique<CaughtSignals>();
     return true;
 }
 
 int HeadlessHost::Finish(int result, std::string& error)
 {
-    signals_.reset();
     if (recorder_) {
         AdvanceTo(nowUs_ + GifRecorder::kFrameStepUs);
         std::string why;
-        if (!error_.empty())
+        if (!error_.empty() || !recorder_->Drawn()) // a failure, or a start that was refused
             recorder_->Abandon();
         else if (!recorder_->Close(why))
             error_ = why;
@@ -173,6 +178,7 @@ int HeadlessHost::Finish(int result, std::string& error)
     ActiveDisplay()->SetWriteObserver(nullptr);
     InstallSystem(nullptr);
     ReleaseSingleInstance();
+    signals_.reset();
     if (!error_.empty()) {
         error = error_;
         return 2;

@@ -1,5 +1,6 @@
 // SIGTERM, SIGINT and SIGHUP, while they are caught: the host turns each
-// into a request to close the program's windows.
+// into a request to close the program's windows. One that the program was
+// started with ignored stays ignored.
 #pragma once
 
 namespace platform::host {
