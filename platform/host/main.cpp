@@ -1,6 +1,7 @@
 // The program's entry on Linux: reads the host options, then runs the saver
 // on the host, as Windows' start-up code ran WinMain.
 #include "platform/host/headless.h"
+#include "platform/host/quotes_file.h"
 #include "platform/resources.h"
 #include "resources/resources.h"
 
@@ -25,7 +26,26 @@ int main(int argc, char** argv)
         std::printf("Dovrelin %s\nmodule %s: %s\n", DOVRELIN_VERSION, DOVRELIN_MODULE_NAME, DOVRELIN_MODULE_DESCRIPTION);
         return 0;
     }
-    platform::InstallResources(ProgramResources());
+    // The user's quotations are checked whole before anything is installed.
+    std::string quotations;
+    if (!options->quotesFile.empty()) {
+        std::vector<std::string> report;
+        const platform::Resource* font = nullptr;
+        for (const platform::Resource& r : ProgramResources())
+            if (r.type == RT_HEBREW_FONT)
+                font = &r;
+        const bool taken = platform::host::LoadQuotations(
+            options->quotesFile, font ? std::span(font->data, font->size) : std::span<const unsigned char>(), quotations,
+            report);
+        for (const std::string& line : report)
+            std::fprintf(stderr, "%s\n", line.c_str());
+        if (!taken)
+            return 2;
+    }
+    const std::vector<platform::Resource> resources =
+        options->quotesFile.empty() ? std::vector<platform::Resource>(ProgramResources().begin(), ProgramResources().end())
+                                    : platform::host::WithQuotations(ProgramResources(), RT_QUOTATIONS, quotations);
+    platform::InstallResources(resources);
     platform::host::HeadlessHost host(*options);
     const int result = host.Run(error);
     if (!error.empty())

@@ -77,6 +77,11 @@ const std::vector<Option>& Table()
              o.speed = f;
              return true;
          }},
+        {"--quotes", "FILE", "show the quotations in FILE (written as the shipped file is) in place of the shipped ones",
+         [](Options& o, const std::string& v) {
+             o.quotesFile = v;
+             return !v.empty();
+         }},
         {"--help", nullptr, "show these lines", [](Options& o, const std::string&) { return o.help = true; }},
         {"--version", nullptr, "show the program's version and module description",
          [](Options& o, const std::string&) { return o.version = true; }},
