@@ -6,6 +6,7 @@
 #include "platform/host/signals.h"
 #include "platform/input.h"
 #include "platform/instance.h"
+#include "platform/kernel/files.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -178,6 +179,7 @@ int HeadlessHost::Finish(int result, std::string& error)
     ActiveDisplay()->SetWriteObserver(nullptr);
     InstallSystem(nullptr);
     ReleaseSingleInstance();
+    kernel::ForgetRemovedTempFiles();
     signals_.reset();
     if (!error_.empty()) {
         error = error_;

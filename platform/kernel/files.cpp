@@ -46,18 +46,6 @@ bool Held(const std::string& path, const struct stat& named)
     return it != HeldTempFiles().end() && fstat(it->second, &held) == 0 && SameFile(held, named);
 }
 
-// Lets go of held files whose names are gone (the program removed them).
-void ForgetRemovedTempFiles()
-{
-    std::erase_if(HeldTempFiles(), [](const auto& entry) {
-        struct stat named;
-        if (lstat(entry.first.c_str(), &named) == 0 && Held(entry.first, named))
-            return false;
-        close(entry.second);
-        return true;
-    });
-}
-
 // Whether a name is one that GetTempFileName makes for this prefix stem.
 bool TempName(const std::string& name, const std::string& stem)
 {
@@ -104,6 +92,17 @@ std::string TempDirectory()
 }
 
 } // namespace
+
+void ForgetRemovedTempFiles()
+{
+    std::erase_if(HeldTempFiles(), [](const auto& entry) {
+        struct stat named;
+        if (lstat(entry.first.c_str(), &named) == 0 && Held(entry.first, named))
+            return false;
+        close(entry.second);
+        return true;
+    });
+}
 
 std::string SystemDirectory()
 {

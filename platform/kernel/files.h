@@ -17,4 +17,8 @@ std::string SystemDirectory();
 // written in place. -1 on failure, or when a folder has the name.
 int CreateReplacing(const std::string& path);
 
+// Lets go of the temporary files this process holds whose names are gone
+// (the program removed them); the host calls it when the program ends.
+void ForgetRemovedTempFiles();
+
 } // namespace platform::kernel
