@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <gif_lib.h>
 #include <png.h>
 
 #include <cstddef>
@@ -115,17 +116,24 @@ TEST(Outputs, SigtermWhileRecordingALargeScreenEndsSoonWithAWholeGif)
     Sandbox box;
     const fs::path gif = box.root / "big.gif";
     Program p({"--size", "8192x8192", "--record", gif.string()}, box.Environment());
-    ASSERT_TRUE(WaitFor([&] { return Installed(box.system); }, 30));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // into the first cycle
+    // Into the first cycle, once the first whole frame is in the file.
+    ASSERT_TRUE(WaitFor([&] {
+        std::error_code missing;
+        const auto size = fs::file_size(box.root / "big.gif.part", missing);
+        return !missing && size > 10000 && Installed(box.system);
+    }, 60));
     const auto signalled = std::chrono::steady_clock::now();
     p.Signal(SIGTERM);
     const Outcome o = p.Wait(60);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
     EXPECT_EQ(o.exitCode, 0) << o.err;
-    EXPECT_LT(seconds, 3.0) << "the last frame is not waited for";
-    const std::string bytes = ReadBytes(gif);
-    EXPECT_EQ(bytes.substr(0, 6), "GIF89a");
-    EXPECT_EQ(bytes.empty() ? 0 : bytes.back(), '\x3B') << "the trailer ends the file";
+    EXPECT_LT(seconds, 2.0) << "the frame being written is not waited for";
+    int code = 0;
+    GifFileType* file = DGifOpenFileName(gif.c_str(), &code);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(DGifSlurp(file), GIF_OK) << "every frame whole, the trailer last";
+    EXPECT_GE(file->ImageCount, 1);
+    DGifCloseFile(file, &code);
     EXPECT_FALSE(fs::exists(box.root / "big.gif.part"));
 }
 

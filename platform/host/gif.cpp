@@ -5,54 +5,79 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
 namespace platform::host {
 
-std::unique_ptr<GifRecorder> GifRecorder::Open(const std::string& path, int width, int height, std::string& error)
+std::unique_ptr<GifRecorder> GifRecorder::Open(const std::string& path, int width, int height, std::string& error,
+                                               std::function<bool()> interrupted)
 {
     const int fd = CreatePartial(path, error);
     if (fd < 0)
         return nullptr;
+    std::unique_ptr<GifRecorder> recorder(new GifRecorder(fd, path, width, height, std::move(interrupted)));
     int code = 0;
-    GifFileType* gif = EGifOpenFileHandle(fd, &code);
-    if (!gif) {
-        close(fd);
-        RemovePartial(path);
+    // giflib writes into memory; whole frames go to the file, so that a
+    // frame cut short never reaches it.
+    recorder->gif_ = EGifOpen(recorder.get(), Collect, &code);
+    if (!recorder->gif_) {
         error = "cannot write " + path + ": " + GifErrorString(code);
         return nullptr;
     }
+    GifFileType* gif = recorder->gif_;
     EGifSetGifVersion(gif, true);
     bool ok = EGifPutScreenDesc(gif, width, height, 8, 0, nullptr) == GIF_OK;
     // Play it over and over.
     ok = ok && EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
          EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_OK &&
          EGifPutExtensionBlock(gif, 3, "\x01\x00\x00") == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
-    if (!ok) {
-        EGifCloseFile(gif, &code);
-        RemovePartial(path);
+    recorder->Flush();
+    if (!ok || recorder->failed_) {
         error = "cannot write " + path;
         return nullptr;
     }
-    return std::unique_ptr<GifRecorder>(new GifRecorder(gif, path, width, height));
+    return recorder;
 }
 
-GifRecorder::GifRecorder(GifFileType* gif, std::string path, int width, int height)
-    : gif_(gif), path_(std::move(path)), width_(width), height_(height)
+GifRecorder::GifRecorder(int fd, std::string path, int width, int height, std::function<bool()> interrupted)
+    : fd_(fd), interrupted_(std::move(interrupted)), path_(std::move(path)), width_(width), height_(height)
 {
 }
 
 GifRecorder::~GifRecorder() { Abandon(); }
 
+int GifRecorder::Collect(GifFileType* gif, const unsigned char* bytes, int n)
+{
+    auto& out = static_cast<GifRecorder*>(gif->UserData)->out_;
+    out.insert(out.end(), bytes, bytes + n);
+    return n;
+}
+
+void GifRecorder::Flush()
+{
+    for (size_t done = 0; done < out_.size() && !failed_;) {
+        const ssize_t n = write(fd_, out_.data() + done, out_.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        failed_ = n <= 0;
+        done += n > 0 ? size_t(n) : 0;
+    }
+    out_.clear();
+}
+
 void GifRecorder::Abandon()
 {
-    if (!gif_)
+    if (fd_ < 0)
         return;
     int code = 0;
-    EGifCloseFile(gif_, &code);
+    if (gif_)
+        EGifCloseFile(gif_, &code);
     gif_ = nullptr;
+    close(fd_);
+    fd_ = -1;
     RemovePartial(path_);
 }
 
@@ -95,7 +120,7 @@ void GifRecorder::Advance(const Display& display, int64_t nowUs)
 
 bool GifRecorder::Emit()
 {
-    if (failed_ || !gif_)
+    if (failed_ || cut_ || !gif_)
         return false;
     // Only the rectangle that differs from the last frame written, unless the
     // palette changed.
@@ -140,12 +165,20 @@ bool GifRecorder::Emit()
     const int length = EGifGCBToExtension(&gcb, extension);
     bool ok = map && EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, length, extension) == GIF_OK &&
               EGifPutImageDesc(gif_, left, top, right - left, bottom - top, false, map) == GIF_OK;
-    for (int y = top; ok && y < bottom; ++y)
-        ok = EGifPutLine(gif_, pending_.data() + size_t(y) * size_t(width_) + size_t(left), right - left) == GIF_OK;
+    for (int y = top; ok && y < bottom && !cut_; ++y) {
+        cut_ = interrupted_ && interrupted_();
+        ok = cut_ || EGifPutLine(gif_, pending_.data() + size_t(y) * size_t(width_) + size_t(left), right - left) == GIF_OK;
+    }
     GifFreeMapObject(map);
+    if (cut_) {
+        out_.clear();
+        return false;
+    }
     written_ = pending_;
     writtenPalette_ = pendingPalette_;
     failed_ = !ok;
+    Flush();
+    ++frames_;
     return ok;
 }
 
@@ -156,8 +189,19 @@ bool GifRecorder::Close(std::string& error)
     if (!pending_.empty())
         Emit();
     int code = 0;
-    const bool closed = EGifCloseFile(gif_, &code) == GIF_OK;
+    bool closed = EGifCloseFile(gif_, &code) == GIF_OK;
     gif_ = nullptr;
+    if (cut_) { // giflib's end follows a frame it never finished: the file ends after the last whole one
+        out_.assign(1, ';');
+        closed = true;
+    }
+    Flush();
+    closed = close(fd_) == 0 && closed;
+    fd_ = -1;
+    if (frames_ == 0) { // stopped before a frame was whole: nothing to keep
+        RemovePartial(path_);
+        return true;
+    }
     if (failed_ || !closed || !CommitPartial(path_)) {
         RemovePartial(path_);
         error = "cannot write " + path_;

@@ -40,6 +40,8 @@ CaughtSignals::~CaughtSignals()
     sigaction(SIGXFSZ, &g_previousFileSize, nullptr);
 }
 
+bool CaughtSignals::Pending() { return g_caught != 0; }
+
 bool CaughtSignals::Take()
 {
     if (!g_caught)

@@ -14,6 +14,8 @@ public:
 
     // Whether a signal came since the last call.
     static bool Take();
+    // Whether one came and waits to be taken; safe to ask often.
+    static bool Pending();
 };
 
 } // namespace platform::host
