@@ -27,24 +27,10 @@ int main(int argc, char** argv)
         return 0;
     }
     // The user's quotations are checked whole before anything is installed.
+    std::vector<platform::Resource> resources;
     std::string quotations;
-    if (!options->quotesFile.empty()) {
-        std::vector<std::string> report;
-        const platform::Resource* font = nullptr;
-        for (const platform::Resource& r : ProgramResources())
-            if (r.type == RT_HEBREW_FONT)
-                font = &r;
-        const bool taken = platform::host::LoadQuotations(
-            options->quotesFile, font ? std::span(font->data, font->size) : std::span<const unsigned char>(), quotations,
-            report);
-        for (const std::string& line : report)
-            std::fprintf(stderr, "%s\n", line.c_str());
-        if (!taken)
-            return 2;
-    }
-    const std::vector<platform::Resource> resources =
-        options->quotesFile.empty() ? std::vector<platform::Resource>(ProgramResources().begin(), ProgramResources().end())
-                                    : platform::host::WithQuotations(ProgramResources(), RT_QUOTATIONS, quotations);
+    if (!platform::host::ResourcesWithQuotations(options->quotesFile, ProgramResources(), resources, quotations))
+        return 2;
     platform::InstallResources(resources);
     platform::host::HeadlessHost host(*options);
     const int result = host.Run(error);

@@ -2,9 +2,11 @@
 
 #include "platform/gdi/font_table.h"
 #include "platform/host/quotes_check.h"
+#include "resources/resources.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -127,15 +129,26 @@ bool LoadQuotations(const std::string& path, std::span<const unsigned char> hebr
     return !check.Refused();
 }
 
-std::vector<Resource> WithQuotations(std::span<const Resource> resources, uint16_t type, const std::string& bytes)
+bool ResourcesWithQuotations(const std::string& quotesFile, std::span<const Resource> shipped,
+                             std::vector<Resource>& resources, std::string& storage)
 {
-    std::vector<Resource> out(resources.begin(), resources.end());
-    for (Resource& r : out)
-        if (r.type == type && r.id == 1) {
-            r.data = reinterpret_cast<const unsigned char*>(bytes.data());
-            r.size = bytes.size();
+    resources.assign(shipped.begin(), shipped.end());
+    if (quotesFile.empty())
+        return true;
+    std::span<const unsigned char> font;
+    for (const Resource& r : shipped)
+        if (r.type == RT_HEBREW_FONT)
+            font = std::span(r.data, r.size);
+    std::vector<std::string> report;
+    const bool taken = LoadQuotations(quotesFile, font, storage, report);
+    for (const std::string& line : report)
+        std::fprintf(stderr, "%s\n", line.c_str());
+    for (Resource& r : resources)
+        if (r.type == RT_QUOTATIONS) {
+            r.data = reinterpret_cast<const unsigned char*>(storage.data());
+            r.size = storage.size();
         }
-    return out;
+    return taken;
 }
 
 } // namespace platform::host

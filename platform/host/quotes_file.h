@@ -17,8 +17,11 @@ namespace platform::host {
 bool LoadQuotations(const std::string& path, std::span<const unsigned char> hebrewFont, std::string& bytes,
                     std::vector<std::string>& report);
 
-// The program's resources with the quotation text of `type` replaced by
-// `bytes`, which must outlive them.
-std::vector<Resource> WithQuotations(std::span<const Resource> resources, uint16_t type, const std::string& bytes);
+// The resources the program runs with: the shipped ones, with the quotation
+// text of `quotesFile` in place of theirs when one is given. The file is
+// checked first, its report goes to stderr, and false means it is refused.
+// `storage` holds the file's bytes, and must outlive the resources.
+bool ResourcesWithQuotations(const std::string& quotesFile, std::span<const Resource> shipped,
+                             std::vector<Resource>& resources, std::string& storage);
 
 } // namespace platform::host
