@@ -137,19 +137,22 @@ TEST(Outputs, SigtermWhileRecordingALargeScreenEndsSoonWithAWholeGif)
     EXPECT_FALSE(fs::exists(box.root / "big.gif.part"));
 }
 
-TEST(PrivateFiles, AHardLinkInTheSystemFolderKeepsItsTarget)
+TEST(PrivateFiles, LinksInTheSystemFolderKeepTheirTargets)
 {
-    Sandbox box;
-    const fs::path victim = box.root / "victim";
-    { std::ofstream(victim) << "keep"; }
-    fs::create_directory(box.system);
-    fs::permissions(box.system, fs::perms::owner_all);
-    for (const char* name : {"dvhebrew.ttf", "dvhebtmp.fot"})
-        fs::create_hard_link(victim, box.system / name);
-    const Outcome o = RunProgram({"--cycles", "1", "--speed", "0"}, box);
-    EXPECT_EQ(o.exitCode, 0) << o.err;
-    EXPECT_EQ(ReadBytes(victim), "keep");
-    EXPECT_TRUE(Sandbox::Files(box.system).empty());
+    for (const bool hard : {true, false}) {
+        SCOPED_TRACE(hard ? "hard links" : "symbolic links");
+        Sandbox box;
+        const fs::path victim = box.root / "victim";
+        { std::ofstream(victim) << "keep"; }
+        fs::create_directory(box.system);
+        fs::permissions(box.system, fs::perms::owner_all);
+        for (const char* name : {"dvhebrew.ttf", "dvhebtmp.fot", "dovrelin.lock"})
+            hard ? fs::create_hard_link(victim, box.system / name) : fs::create_symlink(victim, box.system / name);
+        const Outcome o = RunProgram({"--cycles", "1", "--speed", "0"}, box);
+        EXPECT_EQ(o.exitCode, 0) << o.err;
+        EXPECT_EQ(ReadBytes(victim), "keep");
+        EXPECT_TRUE(Sandbox::Files(box.system).empty());
+    }
 }
 
 TEST(PrivateFiles, TemporaryFileOfAKilledCopyIsRemovedNotOneInUse)
@@ -173,10 +176,10 @@ TEST(PrivateFiles, TemporaryFileOfAKilledCopyIsRemovedNotOneInUse)
     for (const std::string& name : Sandbox::Files(box.temp))
         fs::last_write_time(box.temp / name, past);
 
-    fs::remove_all(box.system);
     const Outcome o = RunProgram({"--cycles", "1", "--speed", "0"}, box);
     EXPECT_EQ(o.exitCode, 0) << o.err;
     EXPECT_FALSE(fs::exists(stale)) << "no copy holds it";
+    EXPECT_TRUE(Sandbox::Files(box.system).empty()) << "the killed copy's files there were replaced, then removed";
     EXPECT_EQ(Sandbox::Files(box.temp).size(), 1u) << "the running copy's file stays";
     running.Signal(SIGTERM);
     EXPECT_EQ(running.Wait(20).exitCode, 0);
