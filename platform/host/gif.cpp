@@ -107,7 +107,7 @@ void GifRecorder::Stop()
 
 void GifRecorder::Advance(const Display& display, int64_t nowUs)
 {
-    while (nextFrameUs_ <= nowUs && gif_ && !stopped_) {
+    while (nextFrameUs_ <= nowUs && gif_ && !stopped_ && !(interrupted_ && interrupted_())) {
         if (dirty_ || pending_.empty()) {
             Capture(display);
             dirty_ = false;
@@ -135,6 +135,10 @@ bool GifRecorder::Emit()
         top = height_;
         right = bottom = 0;
         for (int y = 0; y < height_; ++y) {
+            if (interrupted_ && interrupted_()) {
+                cut_ = true;
+                return false;
+            }
             const uint8_t* a = pending_.data() + size_t(y) * size_t(width_);
             const uint8_t* b = written_.data() + size_t(y) * size_t(width_);
             if (std::memcmp(a, b, size_t(width_)) == 0)
