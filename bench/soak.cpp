@@ -74,7 +74,9 @@ int main(int argc, char** argv)
     options.speed = 0;
     platform::host::HeadlessHost host(options);
     std::vector<Sample> samples;
-    host.SetIdleHook([&] { samples.push_back({platform::LiveGdiObjects(), ResidentKiB(), HeapInUseKiB(), OpenDescriptors()}); });
+    host.SetIdleHook([&] {
+        samples.push_back({platform::LiveGdiObjects(), ResidentKiB(), HeapInUseKiB(), OpenDescriptors()});
+    });
     std::string error;
     const int result = host.Run(error);
     const int fdsAfter = OpenDescriptors();

@@ -88,7 +88,8 @@ BOOL InitSaver(HINSTANCE hInstance, int nCmdShow)
     }
     installed.bQuotations = true;
     installed.bFontFile = true;
-    if (!CopyResource(hInstance, RT_QUOTATIONS, szDovrelinInp) || !CopyResource(hInstance, RT_HEBREW_FONT, szDvhebrewTTF)) {
+    if (!CopyResource(hInstance, RT_QUOTATIONS, szDovrelinInp) ||
+        !CopyResource(hInstance, RT_HEBREW_FONT, szDvhebrewTTF)) {
         RemoveWhatIsInstalled();
         MessageBox(nullptr, "Dovrelin cannot write its files in full: the disk may be full.", "Dovrelin", MB_ICONHAND);
         return FALSE;

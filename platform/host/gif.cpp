@@ -171,7 +171,8 @@ bool GifRecorder::Emit()
               EGifPutImageDesc(gif_, left, top, right - left, bottom - top, false, map) == GIF_OK;
     for (int y = top; ok && y < bottom && !cut_; ++y) {
         cut_ = interrupted_ && interrupted_();
-        ok = cut_ || EGifPutLine(gif_, pending_.data() + size_t(y) * size_t(width_) + size_t(left), right - left) == GIF_OK;
+        uint8_t* row = pending_.data() + size_t(y) * size_t(width_) + size_t(left);
+        ok = cut_ || EGifPutLine(gif_, row, right - left) == GIF_OK;
     }
     GifFreeMapObject(map);
     if (cut_) {

@@ -153,7 +153,8 @@ bool HeadlessHost::Start(std::string& error)
         }
     }
     if (!options_.recordFile.empty()) {
-        recorder_ = GifRecorder::Open(options_.recordFile, options_.width, options_.height, error, CaughtSignals::Pending);
+        recorder_ =
+            GifRecorder::Open(options_.recordFile, options_.width, options_.height, error, CaughtSignals::Pending);
         if (!recorder_)
             return false;
     }

@@ -15,7 +15,8 @@ int CreatePartial(const std::string& path, std::string& error)
     if (fd >= 0)
         return fd;
     if (errno == EEXIST)
-        error = "cannot write " + path + ": " + partial + " is there already (another copy writes it, or one was stopped)";
+        error = "cannot write " + path + ": " + partial +
+                " is there already (another copy writes it, or one was stopped)";
     else
         error = "cannot write " + path + ": " + std::strerror(errno);
     return -1;

@@ -100,7 +100,8 @@ public:
         int records = 0;
         while (true) {
             if (next_ >= lines_.size()) {
-                Problem(int(lines_.size()) + 1, records ? "the file ends without its END line" : "the file holds no record and no END line");
+                Problem(int(lines_.size()) + 1,
+                        records ? "the file ends without its END line" : "the file holds no record and no END line");
                 break;
             }
             const std::string& line = lines_[next_];
@@ -146,7 +147,8 @@ private:
     // NEW or END line.
     void Resync()
     {
-        while (next_ < lines_.size() && lines_[next_].compare(0, 3, "NEW") != 0 && lines_[next_].compare(0, 3, "END") != 0)
+        while (next_ < lines_.size() && lines_[next_].compare(0, 3, "NEW") != 0 &&
+               lines_[next_].compare(0, 3, "END") != 0)
             ++next_;
     }
 
