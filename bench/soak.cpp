@@ -74,6 +74,7 @@ int main(int argc, char** argv)
     options.speed = 0;
     platform::host::HeadlessHost host(options);
     std::vector<Sample> samples;
+    samples.reserve(size_t(cycles)); // taken up front, so that the figures do not count them
     host.SetIdleHook([&] {
         samples.push_back({platform::LiveGdiObjects(), ResidentKiB(), HeapInUseKiB(), OpenDescriptors()});
     });
