@@ -19,6 +19,18 @@ void InstallResources(std::span<const Resource> resources);
 
 } // namespace platform
 
-// The program's resource table, which the program itself defines: with
-// WinMain, all that a host needs to load and start it.
+namespace platform {
+
+// Which of the program's resources hold the text a user may give in a file
+// of their own, and the font it is drawn in.
+struct UserText {
+    uint16_t textType;
+    uint16_t fontType;
+};
+
+} // namespace platform
+
+// The program's resource table and its user text, which the program itself
+// defines: with WinMain, all that a host needs to load and start it.
 std::span<const platform::Resource> ProgramResources();
+platform::UserText ProgramUserText();

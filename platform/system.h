@@ -18,7 +18,15 @@ public:
     virtual void Wait(std::optional<uint32_t> deadline) = 0;
     // Shows a message box and returns the button chosen.
     virtual int MessageBox(const char* text, const char* caption, unsigned style) = 0;
+    // The program is about to end at once, without its own clean-up (a
+    // failed check): the host takes away what it was making.
+    virtual void Aborting() {}
 };
+
+// Ticks wrap after 2^32 ms (49.7 days), as Windows' did, so a tick is
+// compared with another by their difference: how many milliseconds from
+// `now` until `tick`, negative once it has passed.
+inline int32_t TicksUntil(uint32_t tick, uint32_t now) { return int32_t(tick - now); }
 
 void InstallSystem(System* system);
 System* ActiveSystem();

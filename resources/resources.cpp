@@ -29,3 +29,5 @@ std::span<const platform::Resource> ProgramResources()
     };
     return resources;
 }
+
+platform::UserText ProgramUserText() { return platform::UserText{RT_QUOTATIONS, RT_HEBREW_FONT}; }

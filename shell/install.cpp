@@ -38,7 +38,7 @@ void RemoveWhatIsInstalled()
 }
 
 // Writes a resource into a new file: whole chunks of 512 bytes, then the
-// rest. Whether the file was made.
+// rest. Whether the whole file was written (a full disk writes part of it).
 bool CopyResource(HINSTANCE hInstance, WORD wType, const char* szFile)
 {
     HRSRC hrsrc = FindResource(hInstance, MAKEINTRESOURCE(1), MAKEINTRESOURCE(wType));
@@ -46,14 +46,15 @@ bool CopyResource(HINSTANCE hInstance, WORD wType, const char* szFile)
     const LONG lSize = LONG(GlobalSize(hglb));
     const char* lpData = (const char*)LockResource(hglb);
     HFILE hfile = _lcreat(szFile, 0);
+    BOOL bWhole = hfile != HFILE_ERROR;
     LONG l;
     for (l = 0; l < lSize / 512; l++)
-        _hwrite(hfile, lpData + l * 512, 512);
-    _hwrite(hfile, lpData + l * 512, lSize % 512);
-    _lclose(hfile);
+        bWhole = _hwrite(hfile, lpData + l * 512, 512) == 512 && bWhole;
+    bWhole = _hwrite(hfile, lpData + l * 512, lSize % 512) == lSize % 512 && bWhole;
+    bWhole = _lclose(hfile) == 0 && bWhole;
     GlobalUnlock(hglb);
     FreeResource(hglb);
-    return hfile != HFILE_ERROR;
+    return bWhole;
 }
 
 // The system folder joined with a file name; FALSE, and the reason said, when
@@ -86,8 +87,13 @@ BOOL InitSaver(HINSTANCE hInstance, int nCmdShow)
         return FALSE;
     }
     installed.bQuotations = true;
-    CopyResource(hInstance, RT_QUOTATIONS, szDovrelinInp);
-    installed.bFontFile = CopyResource(hInstance, RT_HEBREW_FONT, szDvhebrewTTF);
+    installed.bFontFile = true;
+    if (!CopyResource(hInstance, RT_QUOTATIONS, szDovrelinInp) ||
+        !CopyResource(hInstance, RT_HEBREW_FONT, szDvhebrewTTF)) {
+        RemoveWhatIsInstalled();
+        MessageBox(nullptr, "Dovrelin cannot write its files in full: the disk may be full.", "Dovrelin", MB_ICONHAND);
+        return FALSE;
+    }
 
     installed.bFontResource = CreateScalableFontResource(0, szDvhebrewFOT, szDvhebrewTTF, nullptr) != 0;
     CHECK_AT(installed.bFontResource, "CreateScalableFontResource(0, szDvhebrewFOT, szDvhebrewTTF, NULL)", "DOVSAVER",

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -56,8 +57,10 @@ struct Outcome {
 
 class Program {
 public:
-    // Starts the program with these arguments and extra environment.
-    Program(const std::vector<std::string>& args, const std::vector<std::string>& env)
+    // Starts the program with these arguments and extra environment;
+    // `setUp` runs in the new process just before the program starts.
+    Program(const std::vector<std::string>& args, const std::vector<std::string>& env,
+            const std::function<void()>& setUp = nullptr)
     {
         out_ = std::tmpfile();
         err_ = std::tmpfile();
@@ -69,6 +72,8 @@ public:
             dup2(null, 0);
             for (const std::string& e : env)
                 putenv(const_cast<char*>(e.c_str()));
+            if (setUp)
+                setUp();
             std::vector<char*> argv;
             static std::string binary = DOVRELIN_BINARY;
             argv.push_back(binary.data());
@@ -91,6 +96,12 @@ public:
         std::fclose(err_);
     }
     void Signal(int sig) { kill(pid_, sig); }
+    // Whether the program still runs.
+    bool Running()
+    {
+        siginfo_t info{};
+        return !done_ && waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+    }
     // Waits for the end, at most `seconds`; a program still running then is killed.
     Outcome Wait(double seconds = 60)
     {

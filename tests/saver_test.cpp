@@ -29,7 +29,7 @@ TEST(SaverProgram, AboutBoxForTheConfigurationSwitch)
         EXPECT_EQ(o.exitCode, 0);
         EXPECT_EQ(o.out, kAbout);
         EXPECT_EQ(o.err, "");
-        EXPECT_FALSE(std::filesystem::exists(box.system)) << "nothing is installed";
+        EXPECT_TRUE(Sandbox::Files(box.system).empty()) << "nothing is installed";
         EXPECT_TRUE(Sandbox::Files(box.temp).empty());
     }
 }
@@ -85,14 +85,14 @@ TEST(SaverProgram, SecondCopyEndsAtOnceAndSigtermEndsTheFirstCleanly)
     Sandbox box;
     Program first({}, box.Environment()); // runs until it is told to stop
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (Sandbox::Files(box.system).size() < 2 && std::chrono::steady_clock::now() < until)
+    while (Sandbox::Files(box.system).size() < 3 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(Sandbox::Files(box.system), (std::vector<std::string>{"dvhebrew.ttf", "dvhebtmp.fot"}));
+    ASSERT_EQ(Sandbox::Files(box.system), (std::vector<std::string>{"dovrelin.lock", "dvhebrew.ttf", "dvhebtmp.fot"}));
 
     const Outcome second = RunProgram({}, box, 10);
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_EQ(second.out + second.err, "");
-    EXPECT_EQ(Sandbox::Files(box.system).size(), 2u) << "the first copy goes on";
+    EXPECT_EQ(Sandbox::Files(box.system).size(), 3u) << "the first copy goes on";
     EXPECT_EQ(Sandbox::Files(box.temp).size(), 1u);
 
     first.Signal(SIGTERM);
@@ -277,7 +277,8 @@ TEST(SaverInProcess, FilesAndFontWhileItRunsNoneAfter)
             box, options,
             [&] {
                 ++looks;
-                EXPECT_EQ(Sandbox::Files(box.system), (std::vector<std::string>{"dvhebrew.ttf", "dvhebtmp.fot"}));
+                EXPECT_EQ(Sandbox::Files(box.system),
+                          (std::vector<std::string>{"dovrelin.lock", "dvhebrew.ttf", "dvhebtmp.fot"}));
                 EXPECT_EQ(Sandbox::Files(box.temp).size(), 1u);
                 EXPECT_EQ(std::string(szDovrelinInp).rfind(box.temp.string() + "/~dvt", 0), 0u) << szDovrelinInp;
                 EXPECT_EQ(std::string(szDovrelinInp).substr(std::strlen(szDovrelinInp) - 4), ".TMP");

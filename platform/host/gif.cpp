@@ -1,63 +1,84 @@
 #include "platform/host/gif.h"
 
+#include "platform/host/output_file.h"
+
 #include <gif_lib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace platform::host {
 
-std::unique_ptr<GifRecorder> GifRecorder::Open(const std::string& path, int width, int height, std::string& error)
+std::unique_ptr<GifRecorder> GifRecorder::Open(const std::string& path, int width, int height, std::string& error,
+                                               std::function<bool()> interrupted)
 {
-    const std::string temporary = path + ".part";
-    // Made as the user's files are (0666 less the umask), never through a link.
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
+    const int fd = CreatePartial(path, error);
+    if (fd < 0)
         return nullptr;
-    }
+    std::unique_ptr<GifRecorder> recorder(new GifRecorder(fd, path, width, height, std::move(interrupted)));
     int code = 0;
-    GifFileType* gif = EGifOpenFileHandle(fd, &code);
-    if (!gif) {
-        close(fd);
-        std::remove(temporary.c_str());
+    // giflib writes into memory; whole frames go to the file, so that a
+    // frame cut short never reaches it.
+    recorder->gif_ = EGifOpen(recorder.get(), Collect, &code);
+    if (!recorder->gif_) {
         error = "cannot write " + path + ": " + GifErrorString(code);
         return nullptr;
     }
+    GifFileType* gif = recorder->gif_;
     EGifSetGifVersion(gif, true);
     bool ok = EGifPutScreenDesc(gif, width, height, 8, 0, nullptr) == GIF_OK;
     // Play it over and over.
     ok = ok && EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
          EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_OK &&
          EGifPutExtensionBlock(gif, 3, "\x01\x00\x00") == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
-    if (!ok) {
-        EGifCloseFile(gif, &code);
-        std::remove(temporary.c_str());
+    recorder->Flush();
+    if (!ok || recorder->failed_) {
         error = "cannot write " + path;
         return nullptr;
     }
-    return std::unique_ptr<GifRecorder>(new GifRecorder(gif, path, temporary, width, height));
+    return recorder;
 }
 
-GifRecorder::GifRecorder(GifFileType* gif, std::string path, std::string temporary, int width, int height)
-    : gif_(gif), path_(std::move(path)), temporary_(std::move(temporary)), width_(width), height_(height)
+GifRecorder::GifRecorder(int fd, std::string path, int width, int height, std::function<bool()> interrupted)
+    : fd_(fd), interrupted_(std::move(interrupted)), path_(std::move(path)), width_(width), height_(height)
 {
 }
 
 GifRecorder::~GifRecorder() { Abandon(); }
 
+int GifRecorder::Collect(GifFileType* gif, const unsigned char* bytes, int n)
+{
+    auto& out = static_cast<GifRecorder*>(gif->UserData)->out_;
+    out.insert(out.end(), bytes, bytes + n);
+    return n;
+}
+
+void GifRecorder::Flush()
+{
+    for (size_t done = 0; done < out_.size() && !failed_;) {
+        const ssize_t n = write(fd_, out_.data() + done, out_.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        failed_ = n <= 0;
+        done += n > 0 ? size_t(n) : 0;
+    }
+    out_.clear();
+}
+
 void GifRecorder::Abandon()
 {
-    if (!gif_)
+    if (fd_ < 0)
         return;
     int code = 0;
-    EGifCloseFile(gif_, &code);
+    if (gif_)
+        EGifCloseFile(gif_, &code);
     gif_ = nullptr;
-    std::remove(temporary_.c_str());
+    close(fd_);
+    fd_ = -1;
+    RemovePartial(path_);
 }
 
 void GifRecorder::Capture(const Display& display)
@@ -78,9 +99,15 @@ void GifRecorder::Capture(const Display& display)
     pendingDelayUs_ = kFrameStepUs;
 }
 
+void GifRecorder::Stop()
+{
+    stopped_ = true;
+    pending_.clear();
+}
+
 void GifRecorder::Advance(const Display& display, int64_t nowUs)
 {
-    while (nextFrameUs_ <= nowUs && gif_) {
+    while (nextFrameUs_ <= nowUs && gif_ && !stopped_ && !(interrupted_ && interrupted_())) {
         if (dirty_ || pending_.empty()) {
             Capture(display);
             dirty_ = false;
@@ -93,7 +120,7 @@ void GifRecorder::Advance(const Display& display, int64_t nowUs)
 
 bool GifRecorder::Emit()
 {
-    if (failed_ || !gif_)
+    if (failed_ || cut_ || !gif_)
         return false;
     // Only the rectangle that differs from the last frame written, unless the
     // palette changed.
@@ -108,6 +135,10 @@ bool GifRecorder::Emit()
         top = height_;
         right = bottom = 0;
         for (int y = 0; y < height_; ++y) {
+            if (interrupted_ && interrupted_()) {
+                cut_ = true;
+                return false;
+            }
             const uint8_t* a = pending_.data() + size_t(y) * size_t(width_);
             const uint8_t* b = written_.data() + size_t(y) * size_t(width_);
             if (std::memcmp(a, b, size_t(width_)) == 0)
@@ -138,12 +169,21 @@ bool GifRecorder::Emit()
     const int length = int(EGifGCBToExtension(&gcb, extension));
     bool ok = map && EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, length, extension) == GIF_OK &&
               EGifPutImageDesc(gif_, left, top, right - left, bottom - top, false, map) == GIF_OK;
-    for (int y = top; ok && y < bottom; ++y)
-        ok = EGifPutLine(gif_, pending_.data() + size_t(y) * size_t(width_) + size_t(left), right - left) == GIF_OK;
+    for (int y = top; ok && y < bottom && !cut_; ++y) {
+        cut_ = interrupted_ && interrupted_();
+        uint8_t* row = pending_.data() + size_t(y) * size_t(width_) + size_t(left);
+        ok = cut_ || EGifPutLine(gif_, row, right - left) == GIF_OK;
+    }
     GifFreeMapObject(map);
+    if (cut_) {
+        out_.clear();
+        return false;
+    }
     written_ = pending_;
     writtenPalette_ = pendingPalette_;
     failed_ = !ok;
+    Flush();
+    ++frames_;
     return ok;
 }
 
@@ -154,10 +194,21 @@ bool GifRecorder::Close(std::string& error)
     if (!pending_.empty())
         Emit();
     int code = 0;
-    const bool closed = EGifCloseFile(gif_, &code) == GIF_OK;
+    bool closed = EGifCloseFile(gif_, &code) == GIF_OK;
     gif_ = nullptr;
-    if (failed_ || !closed || std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-        std::remove(temporary_.c_str());
+    if (cut_) { // giflib's end follows a frame it never finished: the file ends after the last whole one
+        out_.assign(1, ';');
+        closed = true;
+    }
+    Flush();
+    closed = close(fd_) == 0 && closed;
+    fd_ = -1;
+    if (frames_ == 0) { // stopped before a frame was whole: nothing to keep
+        RemovePartial(path_);
+        return true;
+    }
+    if (failed_ || !closed || !CommitPartial(path_)) {
+        RemovePartial(path_);
         error = "cannot write " + path_;
         return false;
     }

@@ -40,6 +40,12 @@ int HeadlessHost::MessageBox(const char* text, const char* caption, unsigned sty
     return IDOK;
 }
 
+void HeadlessHost::Aborting()
+{
+    if (recorder_)
+        recorder_->Abandon();
+}
+
 void HeadlessHost::Fail(const std::string& reason)
 {
     if (error_.empty())
@@ -49,7 +55,11 @@ void HeadlessHost::Fail(const std::string& reason)
 
 void HeadlessHost::CloseForSignal()
 {
-    if (CaughtSignals::Take() && !closing_) {
+    if (!CaughtSignals::Take())
+        return;
+    if (recorder_)
+        recorder_->Stop(); // what is recorded so far is kept, at once
+    if (!closing_) {
         closing_ = true;
         input::CloseAllWindows();
     }
@@ -97,7 +107,8 @@ void HeadlessHost::Wait(std::optional<uint32_t> deadline)
         return;
     }
     if (deadline) {
-        AdvanceTo(int64_t(*deadline) * 1000);
+        const int64_t ahead = std::max(TicksUntil(*deadline, Now()), 0);
+        AdvanceTo((nowUs_ / 1000 + ahead) * 1000);
         return;
     }
     // Nothing is due and no input will come: end the program, do not spin.
@@ -111,6 +122,9 @@ HINSTANCE HeadlessHost::Instance() const { return kInstance; }
 
 bool HeadlessHost::Start(std::string& error)
 {
+    // Caught from the start, so that a signal never ends the program with
+    // its files half made.
+    signals_ = std::make_unique<CaughtSignals>();
     if (!options_.snapshotDir.empty()) {
         struct stat st;
         if (mkdir(options_.snapshotDir.c_str(), 0755) != 0 && errno != EEXIST) {
@@ -123,7 +137,8 @@ bool HeadlessHost::Start(std::string& error)
         }
     }
     if (!options_.recordFile.empty()) {
-        recorder_ = GifRecorder::Open(options_.recordFile, options_.width, options_.height, error);
+        recorder_ =
+            GifRecorder::Open(options_.recordFile, options_.width, options_.height, error, CaughtSignals::Pending);
         if (!recorder_)
             return false;
     }
@@ -132,17 +147,15 @@ bool HeadlessHost::Start(std::string& error)
     InstallSystem(this);
     input::PlaceCursor(options_.width / 2, options_.height / 2);
     previous_ = ClaimSingleInstance() ? nullptr : kOtherInstance;
-    signals_ = std::make_unique<CaughtSignals>();
     return true;
 }
 
 int HeadlessHost::Finish(int result, std::string& error)
 {
-    signals_.reset();
     if (recorder_) {
         AdvanceTo(nowUs_ + GifRecorder::kFrameStepUs);
         std::string why;
-        if (!error_.empty())
+        if (!error_.empty() || !recorder_->Drawn()) // a failure, or a start that was refused
             recorder_->Abandon();
         else if (!recorder_->Close(why))
             error_ = why;
@@ -150,6 +163,9 @@ int HeadlessHost::Finish(int result, std::string& error)
     }
     ActiveDisplay()->SetWriteObserver(nullptr);
     InstallSystem(nullptr);
+    ReleaseSingleInstance();
+    ForgetRemovedTempFiles();
+    signals_.reset();
     if (!error_.empty()) {
         error = error_;
         return 2;

@@ -43,9 +43,14 @@ public:
     // work there (tests look at the program's state then).
     void SetIdleHook(std::function<void()> hook) { idleHook_ = std::move(hook); }
 
+    // Where the virtual clock starts, in milliseconds (0 unless set before
+    // Start): a test starts it just short of the tick's wrap.
+    void StartClockAt(uint64_t ms) { nowUs_ = int64_t(ms) * 1000; }
+
     uint32_t Now() override;
     void Wait(std::optional<uint32_t> deadline) override;
     int MessageBox(const char* text, const char* caption, unsigned style) override;
+    void Aborting() override;
 
 private:
     void Written(const RECT& r);

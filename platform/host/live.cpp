@@ -446,7 +446,7 @@ void LiveHost::Wait(std::optional<uint32_t> deadline)
         Present(true);
         int64_t timeout = -1;
         if (deadline) {
-            const int32_t left = int32_t(*deadline - Now());
+            const int32_t left = TicksUntil(*deadline, Now());
             if (left <= 0)
                 return;
             timeout = int64_t(left) * 1000;
@@ -464,8 +464,10 @@ int LiveHost::Finish(int result, std::string& error)
     if (ActiveDisplay())
         ActiveDisplay()->SetWriteObserver(nullptr);
     InstallSystem(nullptr);
-    signals_.reset();
+    ReleaseSingleInstance();
+    ForgetRemovedTempFiles();
     ReleaseSystemScope();
+    signals_.reset();
     if (!error_.empty()) {
         error = error_;
         return 2;

@@ -2,6 +2,7 @@
 // on the host they pick, as Windows' start-up code ran WinMain.
 #include "platform/host/headless.h"
 #include "platform/host/live.h"
+#include "platform/host/quotes_file.h"
 #include "platform/resources.h"
 
 #include <cstdio>
@@ -28,7 +29,12 @@ int main(int argc, char** argv)
     }
     if (options->probeDisplay)
         return platform::host::LiveHost::DisplayReachable(*options) ? 0 : 2;
-    platform::InstallResources(ProgramResources());
+    // The user's quotations are checked whole before anything is installed.
+    std::vector<platform::Resource> resources;
+    std::string quotations;
+    if (!platform::host::ResourcesWithQuotations(options->quotesFile, ProgramResources(), resources, quotations))
+        return 2;
+    platform::InstallResources(resources);
     int result;
     // Pictures on disk come from the virtual clock.
     if (options->headless || !options->snapshotDir.empty() || !options->recordFile.empty()) {

@@ -1,7 +1,6 @@
 #include "platform/host/options.h"
 
 #include <cerrno>
-#include <cmath>
 #include <cstdlib>
 #include <functional>
 
@@ -30,9 +29,13 @@ struct Option {
     Offer offer = {};
 };
 
+// Numbers are written in decimal digits alone: no blanks, signs, exponents
+// or hexadecimal.
+bool Digits(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
+
 bool Whole(const std::string& s, long low, long high, long& out)
 {
-    if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos)
+    if (!Digits(s))
         return false;
     errno = 0;
     out = std::strtol(s.c_str(), nullptr, 10);
@@ -57,6 +60,16 @@ std::function<bool(Options&, const std::string&)> Flag(bool Options::*field)
 }
 
 bool Ignore(Options&, const std::string&) { return true; }
+
+// A whole number or one with a decimal point: 2, 0.5, 12.25.
+bool Decimal(const std::string& s, double low, double high, double& out)
+{
+    const size_t point = s.find('.');
+    if (!Digits(s.substr(0, point)) || (point != std::string::npos && !Digits(s.substr(point + 1))))
+        return false;
+    out = std::strtod(s.c_str(), nullptr);
+    return out >= low && out <= high;
+}
 
 const std::vector<Option>& Table()
 {
@@ -111,16 +124,22 @@ const std::vector<Option>& Table()
              o.recordFile = v;
              return v.size() > 4 && v.compare(v.size() - 4, 4, ".gif") == 0;
          }},
-        {"--speed", "F", "display speed from 0 to 1000: 2 is twice as fast, 0 draws at once (default 1)",
+        {"--speed", "F", "display speed from 0.01 to 1000: 2 is twice as fast; 0 draws at once (default 1)",
          [](Options& o, const std::string& v) {
-             char* end = nullptr;
-             const double f = std::strtod(v.c_str(), &end);
-             if (v.empty() || *end != '\0' || !std::isfinite(f) || f < 0 || f > 1000)
+             double f;
+             if (!Decimal(v, 0, 1000, f) || (f > 0 && f < 0.01))
                  return false;
              o.speed = f;
              return true;
          },
          false, Offer{Offer::Slider, "speed", "Speed", "0.25", "4", "Slow", "Fast"}},
+        {"--quotes", "FILE",
+         "show the quotations in FILE (written as the shipped file is) in place of the shipped ones",
+         [](Options& o, const std::string& v) {
+             o.quotesFile = v;
+             return !v.empty();
+         },
+         false, Offer{Offer::File, "quotes", "Quotations file"}},
         {"--root", nullptr,
          "for XScreenSaver: draw into $XSCREENSAVER_WINDOW, else the root window; input does not end it",
          Flag(&Options::root), true},

@@ -26,6 +26,7 @@ struct Options {
     std::optional<long> cycles;            // after this many cycles, a key press ends the saver
     std::string snapshotDir;               // a PNG of the screen at the end of each cycle
     std::string recordFile;                // an animated GIF of the screen
+    std::string quotesFile;                // the user's quotations, in place of the shipped ones
     double speed = 1.0;                    // display speed: 2 is twice as fast, 0 costs nothing
     bool help = false;
     bool version = false;

@@ -1,20 +1,27 @@
 #include "platform/host/png.h"
 
+#include "platform/host/output_file.h"
+
 #include <png.h>
 
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <vector>
 
 namespace platform::host {
 
 bool WritePng(const Display& display, const std::string& path, std::string& error)
 {
-    const std::string temporary = path + ".part";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
+    const int fd = CreatePartial(path, error);
+    if (fd < 0)
+        return false;
+    FILE* file = fdopen(fd, "wb");
     if (!file) {
+        close(fd);
+        RemovePartial(path);
         error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
@@ -44,10 +51,10 @@ bool WritePng(const Display& display, const std::string& path, std::string& erro
     }
     png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
     ok = (std::fclose(file) == 0) && ok;
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0)
+    if (ok && !CommitPartial(path))
         ok = false;
     if (!ok) {
-        std::remove(temporary.c_str());
+        RemovePartial(path);
         error = "cannot write " + path;
     }
     return ok;

@@ -13,6 +13,7 @@ volatile int g_wake = -1;
 int g_drain = -1;
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 struct sigaction g_previous[3];
+struct sigaction g_previousFileSize;
 
 void OnSignal(int)
 {
@@ -37,8 +38,17 @@ CaughtSignals::CaughtSignals()
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
-    for (int i = 0; i < 3; ++i)
-        sigaction(kSignals[i], &action, &g_previous[i]);
+    for (int i = 0; i < 3; ++i) {
+        // A signal the parent ignores (nohup, a background job) stays ignored.
+        sigaction(kSignals[i], nullptr, &g_previous[i]);
+        if (g_previous[i].sa_handler != SIG_IGN)
+            sigaction(kSignals[i], &action, nullptr);
+    }
+    // A file that grows past the size limit fails its write, which is said,
+    // instead of ending the program with its files half written.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &g_previousFileSize);
 }
 
 CaughtSignals::~CaughtSignals()
@@ -50,7 +60,10 @@ CaughtSignals::~CaughtSignals()
     for (int fd : wake_)
         if (fd >= 0)
             close(fd);
+    sigaction(SIGXFSZ, &g_previousFileSize, nullptr);
 }
+
+bool CaughtSignals::Pending() { return g_caught != 0; }
 
 bool CaughtSignals::Take()
 {

@@ -1,3 +1,5 @@
+#include "platform/instance.h"
+#include "platform/system.h"
 #include "platform/user/windows.h"
 #include "platform/win31.h"
 
@@ -31,5 +33,8 @@ void _assert(const char* expression, const char* file, unsigned line)
     MessageBox(nullptr, "Program Aborted", caption, style);
     if (g_cleanup)
         g_cleanup();
+    if (platform::System* system = platform::ActiveSystem())
+        system->Aborting();
+    platform::ReleaseSingleInstance();
     std::_Exit(3);
 }

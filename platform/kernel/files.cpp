@@ -7,7 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <map>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +32,61 @@ std::string& TheScope()
 {
     static std::string scope;
     return scope;
+}
+
+// The temporary files this process made with GetTempFileName, each held
+// with an flock while its name stands: how another copy tells a file in use
+// from one that a killed copy left behind.
+std::map<std::string, int>& HeldTempFiles()
+{
+    static std::map<std::string, int> held;
+    return held;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether `path` is still the file this process made and holds under that name.
+bool Held(const std::string& path, const struct stat& named)
+{
+    const auto it = HeldTempFiles().find(path);
+    struct stat held;
+    return it != HeldTempFiles().end() && fstat(it->second, &held) == 0 && SameFile(held, named);
+}
+
+// Whether a name is one that GetTempFileName makes for this prefix stem.
+bool TempName(const std::string& name, const std::string& stem)
+{
+    const std::string head = "~" + stem;
+    if (name.size() != head.size() + 8 || name.compare(0, head.size(), head) != 0 ||
+        name.compare(name.size() - 4, 4, ".TMP") != 0)
+        return false;
+    return std::all_of(name.begin() + long(head.size()), name.end() - 4,
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
+}
+
+// Removes the user's files of this stem that no running copy holds: a copy
+// that was killed left them. A file changed in the last seconds is left
+// alone, since a copy that is just starting may not hold its file yet.
+void RemoveStaleTempFiles(const std::string& dir, const std::string& stem)
+{
+    DIR* d = opendir(dir.c_str());
+    if (!d)
+        return;
+    const time_t recent = time(nullptr) - 5;
+    while (const dirent* e = readdir(d)) {
+        const std::string path = dir + "/" + e->d_name;
+        struct stat named, opened;
+        if (!TempName(e->d_name, stem) || lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) ||
+            named.st_uid != geteuid() || named.st_mtime > recent || HeldTempFiles().count(path))
+            continue;
+        const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (fstat(fd, &opened) == 0 && SameFile(opened, named) && flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlink(path.c_str());
+        close(fd);
+    }
+    closedir(d);
 }
 
 std::string TempDirectory()
@@ -72,12 +131,18 @@ int CreateReplacing(const std::string& path)
 {
     struct stat st;
     if (lstat(path.c_str(), &st) == 0) {
-        if (S_ISREG(st.st_mode) && st.st_uid == geteuid()) {
+        if (Held(path, st)) {
+            // A temporary file this process just made: written in place, so
+            // that it stays held.
             const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-            if (fd >= 0)
-                fchmod(fd, 0600);
+            struct stat opened;
+            if (fd >= 0 && (fstat(fd, &opened) != 0 || !SameFile(opened, st))) {
+                close(fd);
+                return -1;
+            }
             return fd;
         }
+        // Anything else, a hard link too, is taken away, never written through.
         if (!S_ISDIR(st.st_mode))
             unlink(path.c_str());
     }
@@ -85,6 +150,17 @@ int CreateReplacing(const std::string& path)
 }
 
 } // namespace platform::kernel
+
+void platform::ForgetRemovedTempFiles()
+{
+    std::erase_if(kernel::HeldTempFiles(), [](const auto& entry) {
+        struct stat named;
+        if (lstat(entry.first.c_str(), &named) == 0 && kernel::Held(entry.first, named))
+            return false;
+        close(entry.second);
+        return true;
+    });
+}
 
 void platform::ScopeSystemFolder(const std::string& scope) { kernel::TheScope() = scope; }
 
@@ -132,6 +208,8 @@ UINT GetTempFileName(BYTE, LPCSTR prefix, UINT unique, LPSTR tempFile)
         std::memcpy(tempFile, name.c_str(), name.size() + 1);
         return unique & 0xFFFF;
     }
+    platform::ForgetRemovedTempFiles();
+    RemoveStaleTempFiles(dir, stem);
     const UINT start = (UINT(getpid()) ^ (GetTickCount() << 4)) & 0xFFFF;
     for (UINT i = 0; i < 0x10000; ++i) {
         const UINT n = (start + i) & 0xFFFF;
@@ -140,7 +218,8 @@ UINT GetTempFileName(BYTE, LPCSTR prefix, UINT unique, LPSTR tempFile)
         const std::string name = nameFor(n);
         const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
-            close(fd);
+            flock(fd, LOCK_EX);
+            HeldTempFiles()[name] = fd;
             std::memcpy(tempFile, name.c_str(), name.size() + 1);
             return n;
         }

@@ -14,9 +14,10 @@ std::string SystemDirectory();
 // inside it (see ScopeSystemFolder).
 std::string SystemDirectoryName(bool scoped);
 
-// Opens a file for writing from its start, for the user alone: a file of the
-// user's of that name is emptied, anything else there but a folder (a link
-// above all) is removed, never followed. -1 on failure.
+// Opens a new file for writing, for the user alone: whatever has the name
+// (a file, a link, a hard link to another file) is removed first, never
+// written through; only a temporary file that this process made and holds is
+// written in place. -1 on failure, or when a folder has the name.
 int CreateReplacing(const std::string& path);
 
 } // namespace platform::kernel

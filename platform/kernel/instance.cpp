@@ -1,46 +1,70 @@
 #include "platform/instance.h"
 #include "platform/kernel/files.h"
 
-#include <cstddef>
-#include <cstdint>
-#include <cstdio>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
-#include <cstring>
+#include <fcntl.h>
 #include <string>
-#include <sys/socket.h>
-#include <sys/un.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
+namespace {
+
+// The lock is an flock on a file in the system folder: only the user can
+// reach it, every spelling of the folder leads to the same file, and the
+// kernel drops the lock when the process ends, however it ends.
+struct Lock {
+    int fd = -1;
+    std::string path;
+};
+Lock g_lock;
+
+} // namespace
 
 bool ClaimSingleInstance()
 {
-    // The lock is a socket name in the kernel's abstract namespace, for this
-    // user and system folder: nothing on disk, and the kernel drops it when
-    // the process ends, however it ends. The socket stays open for the life
-    // of the process.
-    static int fd = -1;
-    if (fd >= 0)
+    if (g_lock.fd >= 0)
         return true;
-    const std::string key = std::to_string(geteuid()) + ":" + kernel::SystemDirectoryName(true);
-    char name[64];
-    uint64_t hash = 14695981039346656037ull; // FNV-1a: the same name in every build
-    for (const char c : key)
-        hash = (hash ^ uint8_t(c)) * 1099511628211ull;
-    const int n = std::snprintf(name, sizeof name, "dovrelin-%016llx", static_cast<unsigned long long>(hash));
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path + 1, name, size_t(n)); // sun_path[0] = 0: abstract
-    fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return true; // no lock to be had: let this copy run
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(n))) !=
-        0) {
+    const std::string folder = kernel::SystemDirectory();
+    char real[PATH_MAX];
+    if (folder.empty() || !realpath(folder.c_str(), real))
+        return true; // no folder to share: this copy runs and says why it cannot install
+    const std::string path = std::string(real) + "/dovrelin.lock";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == ELOOP && unlink(path.c_str()) == 0)
+                continue; // a link in its place is taken away, never followed
+            return true;
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const bool held = errno == EWOULDBLOCK;
+            close(fd);
+            return !held;
+        }
+        // A copy that was ending may have removed the file after it was
+        // opened here: the lock counts only on the file that has the name.
+        struct stat locked, named;
+        if (fstat(fd, &locked) == 0 && lstat(path.c_str(), &named) == 0 && locked.st_dev == named.st_dev &&
+            locked.st_ino == named.st_ino) {
+            g_lock = Lock{fd, path};
+            return true;
+        }
         close(fd);
-        fd = -1;
-        return false;
     }
     return true;
+}
+
+void ReleaseSingleInstance()
+{
+    if (g_lock.fd < 0)
+        return;
+    unlink(g_lock.path.c_str()); // while still held, so no copy locks a file without a name
+    close(g_lock.fd);
+    g_lock = Lock{};
 }
 
 } // namespace platform

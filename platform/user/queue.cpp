@@ -47,7 +47,7 @@ Timer* DueTimer(HWND hwnd)
     Timer* due = nullptr;
     const uint32_t now = Now();
     for (Timer& t : TheState().timers)
-        if ((!hwnd || t.hwnd == hwnd) && int32_t(now - t.due) >= 0 && (!due || int32_t(t.due - due->due) < 0))
+        if ((!hwnd || t.hwnd == hwnd) && TicksUntil(t.due, now) <= 0 && (!due || TicksUntil(t.due, due->due) < 0))
             due = &t;
     return due;
 }
@@ -56,7 +56,7 @@ std::optional<uint32_t> NextDeadline()
 {
     std::optional<uint32_t> next;
     for (const Timer& t : TheState().timers)
-        if (!next || int32_t(t.due - *next) < 0)
+        if (!next || TicksUntil(t.due, *next) < 0)
             next = t.due;
     return next;
 }

@@ -1,0 +1,94 @@
+#include "platform/host/quotes_file.h"
+
+#include "platform/font_probe.h"
+#include "platform/host/quotes_check.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace platform::host {
+namespace {
+
+// The desktop the lines are laid out on, and the character heights the saver
+// draws each kind of line with.
+constexpr int kDesktopWidth = 640;
+constexpr int kEnglishHeight = 36, kSourceHeight = 16, kFallbackHebrewHeight = 24;
+
+// A line's width in the face the saver picks for it: English and source
+// lines by name at their heights; Hebrew lines in the family of exactly that
+// name at the size its enumeration gives, else in Arial.
+int WidthOf(const QuotationText& t, const FontProbe& fonts)
+{
+    if (t.kind == TextKind::English)
+        return fonts.Width(t.face, -kEnglishHeight, t.text);
+    if (t.kind == TextKind::Source)
+        return fonts.Width(t.face, -kSourceHeight, t.text);
+    if (const std::optional<int> height = fonts.EnumeratedHeight(t.face))
+        return fonts.Width(t.face, *height, t.text);
+    return fonts.Width("arial", -kFallbackHebrewHeight, t.text);
+}
+
+std::string KindName(TextKind kind)
+{
+    return kind == TextKind::English ? "English" : kind == TextKind::Hebrew ? "Hebrew" : "source";
+}
+
+} // namespace
+
+bool LoadQuotations(const std::string& path, std::span<const unsigned char> hebrewFont, std::string& bytes,
+                    std::vector<std::string>& report)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        report.push_back("dovrelin: cannot read the quotation file " + path + ": " + std::strerror(errno));
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        report.push_back("dovrelin: cannot read the quotation file " + path);
+        return false;
+    }
+    const FontProbe fonts(hebrewFont);
+    QuotationCheck check = CheckQuotations(bytes, fonts.OwnGlyphs());
+    if (!check.Refused())
+        for (const QuotationText& t : check.texts)
+            if (const int width = WidthOf(t, fonts); width > kDesktopWidth)
+                check.problems.push_back({t.line, true,
+                                          "the " + KindName(t.kind) + " line is " + std::to_string(width) +
+                                              " pixels wide in its font; the desktop is " +
+                                              std::to_string(kDesktopWidth)});
+    std::stable_sort(check.problems.begin(), check.problems.end(),
+                     [](const QuotationProblem& a, const QuotationProblem& b) { return a.line < b.line; });
+    for (const QuotationProblem& p : check.problems)
+        report.push_back(path + (p.line ? ":" + std::to_string(p.line) : "") + ": " + (p.warning ? "warning: " : "") +
+                         p.what);
+    return !check.Refused();
+}
+
+bool ResourcesWithQuotations(const std::string& quotesFile, std::span<const Resource> shipped,
+                             std::vector<Resource>& resources, std::string& storage)
+{
+    resources.assign(shipped.begin(), shipped.end());
+    if (quotesFile.empty())
+        return true;
+    std::span<const unsigned char> font;
+    for (const Resource& r : shipped)
+        if (r.type == ProgramUserText().fontType)
+            font = std::span(r.data, r.size);
+    std::vector<std::string> report;
+    const bool taken = LoadQuotations(quotesFile, font, storage, report);
+    for (const std::string& line : report)
+        std::fprintf(stderr, "%s\n", line.c_str());
+    for (Resource& r : resources)
+        if (r.type == ProgramUserText().textType) {
+            r.data = reinterpret_cast<const unsigned char*>(storage.data());
+            r.size = storage.size();
+        }
+    return taken;
+}
+
+} // namespace platform::host

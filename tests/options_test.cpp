@@ -1,0 +1,63 @@
+// The host options: one rule for numbers, and the ranges of the values.
+#include "platform/host/options.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::optional<platform::host::Options> Parse(std::vector<std::string> args)
+{
+    std::string error;
+    return platform::host::ParseOptions(args, error);
+}
+
+TEST(HostOptions, NumbersAreDecimalDigitsOnly)
+{
+    for (const char* bad : {" 1", "1 ", "+1", "-1", "0x10", "1e2", "1e-301", "inf", "nan", ".5", "5.", "1..2", ""}) {
+        SCOPED_TRACE(std::string("'") + bad + "'");
+        EXPECT_FALSE(Parse({"--speed", bad}));
+        EXPECT_FALSE(Parse({"--cycles", bad}));
+        EXPECT_FALSE(Parse({"--size", std::string(bad) + "x480"}));
+        EXPECT_FALSE(Parse({"--size", std::string("640x") + bad}));
+    }
+}
+
+TEST(HostOptions, SpeedIsZeroOrFromAHundredthToAThousand)
+{
+    const struct {
+        const char* value;
+        double speed; // -1: refused
+    } cases[] = {
+        {"0", 0},         {"0.0", 0},     {"0.01", 0.01},
+        {"1", 1},         {"2.5", 2.5},   {"1000", 1000},
+        {"1000.0", 1000}, {"0.009", -1},  {"0.001", -1},
+        {"1000.5", -1},   {"100000", -1}, {"0.0000000000000000000000000000000000000000000000000000000001", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const auto options = Parse({"--speed", c.value});
+        if (c.speed < 0) {
+            EXPECT_FALSE(options);
+        } else {
+            ASSERT_TRUE(options);
+            EXPECT_EQ(options->speed, c.speed);
+        }
+    }
+}
+
+TEST(HostOptions, WholeNumbersInTheirRanges)
+{
+    const auto options = Parse({"--size", "8192x16", "--cycles", "1000000", "/s"});
+    ASSERT_TRUE(options);
+    EXPECT_EQ(options->width, 8192);
+    EXPECT_EQ(options->height, 16);
+    EXPECT_EQ(options->cycles, 1000000);
+    EXPECT_EQ(options->commandLine, "/s");
+    for (std::vector<std::string> bad : {std::vector<std::string>{"--size", "8193x480"},
+                                         {"--size", "15x480"},
+                                         {"--cycles", "0"},
+                                         {"--cycles", "1000001"},
+                                         {"--cycles", "99999999999999999999"}})
+        EXPECT_FALSE(Parse(bad)) << bad[1];
+}
+
+} // namespace
