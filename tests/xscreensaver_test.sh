@@ -1,0 +1,132 @@
+#!/bin/sh
+# Runs Dovrelin under the real XScreenSaver daemon: installs it into a
+# staging prefix, starts an Xvfb server of its own and the daemon on it as an
+# ordinary user whose settings list the installed saver, activates the saver,
+# looks for the credits record's colours on the screen, deactivates it and
+# checks that the saver ended and left no file behind.
+# Exits 77 (skipped) only when Xvfb or XScreenSaver is not installed.
+# usage: xscreensaver_test.sh BUILD_DIR
+set -eu
+build=$1
+for tool in Xvfb xscreensaver xscreensaver-command; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed (Debian packages xvfb and xscreensaver)"; exit 77; }
+done
+fail() {
+  echo "xscreensaver: $*" >&2
+  [ -f "$work/daemon.log" ] && sed 's/^/  daemon: /' "$work/daemon.log" >&2
+  exit 1
+}
+# Whether a process runs (an ended one may linger as a zombie).
+running() { [ -e "/proc/$1" ] && ! grep -q '^[0-9]* ([^)]*) Z' "/proc/$1/stat" 2>/dev/null; }
+
+umask 022
+work=$(mktemp -d)
+chmod 755 "$work"
+xvfb='' daemon='' pid=''
+cleanup() {
+  # The saver is the daemon's child, not ours: end it only while it still runs.
+  if [ -n "$pid" ] && running "$pid"; then kill "$pid" 2>/dev/null || true; fi
+  for started in $daemon $xvfb; do
+    kill "$started" 2>/dev/null || true
+    wait "$started" 2>/dev/null || true
+  done
+  rm -rf "$work"
+}
+trap 'cleanup' EXIT
+trap 'exit 1' HUP INT TERM
+
+# The daemon launches no hack as root: run it as a user of the test's own.
+if [ "$(id -u)" -eq 0 ]; then
+  user=dovrelin-test
+  id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
+  as_user="setpriv --reuid=$user --regid=$user --clear-groups"
+else
+  user=$(id -un)
+  as_user=''
+fi
+home=$work/home run=$work/run tmp=$work/tmp
+mkdir "$home" "$run" "$tmp"
+chmod 700 "$run"
+chown "$user" "$home" "$run" "$tmp"
+
+cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log" >&2; fail "cmake --install failed"; }
+saver=$work/prefix/libexec/xscreensaver/dovrelin
+cat >"$home/.xscreensaver" <<EOF
+mode: one
+selected: 0
+timeout: 0:30:00
+cycle: 0:00:00
+lock: False
+fade: False
+unfade: False
+splash: False
+dpmsEnabled: False
+programs: $saver --root
+EOF
+chown "$user" "$home/.xscreensaver"
+
+# Xvfb picks a free display and writes its number.
+Xvfb -displayfd 3 -screen 0 1280x960x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
+display=:$(cat "$work/display")
+
+# The saver's environment is the daemon's: its own home, runtime and temporary
+# folders. This replaces the shell it runs in: call it in ( ) or with &.
+in_session() {
+  exec $as_user env -i HOME="$home" PATH=/usr/bin:/bin DISPLAY="$display" XDG_RUNTIME_DIR="$run" TMPDIR="$tmp" \
+    ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"} \
+    ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} "$@"
+}
+in_session xscreensaver -no-splash -verbose >"$work/daemon.log" 2>&1 &
+daemon=$!
+for _ in $(seq 100); do (in_session xscreensaver-command -version) >/dev/null 2>&1 && break; sleep 0.1; done
+(in_session xscreensaver-command -version) >/dev/null 2>&1 || fail "the daemon did not answer"
+
+screenshot() { import -display "$display" -window root "$work/screen.png" || fail "import could not take a screenshot"; }
+# The screenshot's pixels whose channels differ by 96 or more: colour, not black, white or grey.
+coloured() {
+  convert "$work/screen.png" -format %c histogram:info:- |
+    sed -n 's/^ *\([0-9]*\): (\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3 \4/p' |
+    awk '{ hi = $2; lo = $2; for (i = 3; i <= 4; i++) { if ($i > hi) hi = $i; if ($i < lo) lo = $i }
+           if (hi - lo >= 96) n += $1 } END { print n + 0 }'
+}
+screenshot
+[ "$(coloured)" -eq 0 ] || fail "the screen has colour before the saver runs"
+
+(in_session xscreensaver-command -activate) >/dev/null || fail "xscreensaver-command -activate failed"
+for _ in $(seq 100); do
+  pid=$(sed -n "s|.*forked \"$saver --root\" in pid \([0-9]*\).*|\1|p" "$work/daemon.log" | head -n 1)
+  [ -n "$pid" ] && break
+  sleep 0.1
+done
+[ -n "$pid" ] || fail "the daemon did not start $saver --root"
+
+# The credits record is drawn in its colours.
+pixels=0
+for _ in $(seq 60); do
+  screenshot
+  pixels=$(coloured)
+  [ "$pixels" -ge 1000 ] && break
+  sleep 0.5
+done
+[ "$pixels" -ge 1000 ] || fail "no quotation on the screen ($pixels coloured pixels after 30 s)"
+
+running "$pid" || fail "the saver ended while the screen was blanked"
+# Its files are where the checks below look.
+ls "$run"/dovrelin/window-*/dvhebrew.ttf >/dev/null 2>&1 || fail "no font in $run/dovrelin/window-*/ while the saver runs"
+ls "$tmp"/~dvt*.TMP >/dev/null 2>&1 || fail "no ~dvt*.TMP in TMPDIR while the saver runs"
+
+(in_session xscreensaver-command -deactivate) >/dev/null || fail "xscreensaver-command -deactivate failed"
+for _ in $(seq 50); do running "$pid" || break; sleep 0.1; done
+running "$pid" && fail "the saver still runs 5 s after -deactivate"
+pid='' # ended: not the test's to end any more
+
+left=$(find "$run" "$tmp" -mindepth 1 ! -path "$run/dovrelin")
+[ -z "$left" ] || fail "the saver left files behind: $left"
+if grep -E '^dovrelin: |Sanitizer|runtime error' "$work/daemon.log" >&2; then
+  fail "the saver reported a fault"
+fi
+echo "quotation shown ($pixels coloured pixels); the saver ended and left nothing"
