@@ -16,7 +16,6 @@ struct Offer {
     const char* label = nullptr;
     const char* low = nullptr;
     const char* high = nullptr;
-    const char* byDefault = nullptr;
     const char* lowLabel = nullptr;
     const char* highLabel = nullptr;
 };
@@ -119,7 +118,7 @@ const std::vector<Option>& Table()
              o.speed = f;
              return true;
          },
-         false, Offer{Offer::Slider, "speed", "Speed", "0.25", "4.0", "1.0", "Slow", "Fast"}},
+         false, Offer{Offer::Slider, "speed", "Speed", "0.25", "4", "Slow", "Fast"}},
         {"--root", nullptr, "for XScreenSaver: draw into $XSCREENSAVER_WINDOW, else the root window; input does not end it",
          Flag(&Options::root), true},
         {"--window-id", "ID", "for XScreenSaver: draw into the X window ID (decimal or 0x hex); input does not end it",
@@ -252,7 +251,7 @@ std::string XScreenSaverConfig()
         if (f.kind == Offer::Slider)
             xml += std::string("  <number id=\"") + f.id + "\" type=\"slider\" arg=\"" + o.name + " %\"\n" +
                    "          _label=\"" + f.label + "\" _low-label=\"" + f.lowLabel + "\" _high-label=\"" +
-                   f.highLabel + "\"\n" + "          low=\"" + f.low + "\" high=\"" + f.high + "\" default=\"" + f.byDefault + "\"/>\n\n";
+                   f.highLabel + "\"\n" + "          low=\"" + f.low + "\" high=\"" + f.high + "\" default=\"1\"/>\n\n";
         else if (f.kind == Offer::File)
             xml += std::string("  <file id=\"") + f.id + "\" _label=\"" + f.label + "\" arg=\"" + o.name + " %\"/>\n\n";
     }
