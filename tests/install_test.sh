@@ -39,9 +39,8 @@ desktop=$root/usr/share/applications/screensavers/dovrelin.desktop
 grep -qx '\[Desktop Entry\]' "$desktop" || fail "the desktop entry has no [Desktop Entry] group"
 grep -qx 'Exec=dovrelin --root' "$desktop" || fail "the desktop entry does not run dovrelin --root"
 grep -qx 'Categories=Screensaver;' "$desktop" || fail "the desktop entry is not in the Screensaver category"
-if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
-fi
+command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is missing: run scripts/setup"
+desktop-file-validate --no-hints "$desktop" || fail "desktop-file-validate rejects the desktop entry"
 
 # The PNG is the program's own icon, pixel for pixel.
 differing=$(compare -metric AE "$root/usr/share/icons/hicolor/32x32/apps/dovrelin.png" "$source/resources/dovrelin.ico" null: 2>&1) || true
