@@ -73,6 +73,13 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
 display=:$(cat "$work/display")
 
+# A sanitizer build reads its suppressions as the test's user: from a copy that user can read.
+supp=$(printf '%s\n' "${LSAN_OPTIONS:-}" | sed -n 's/^\(.*:\)\{0,1\}suppressions=\([^:]*\).*/\2/p')
+if [ -n "$supp" ]; then
+  cp "$supp" "$work/lsan.supp" || fail "cannot read the suppressions $supp"
+  LSAN_OPTIONS=$(printf '%s\n' "$LSAN_OPTIONS" | sed "s#\(^\|:\)suppressions=[^:]*#\1suppressions=$work/lsan.supp#")
+fi
+
 # The saver's environment is the daemon's: its own home, runtime and temporary
 # folders. This replaces the shell it runs in: call it in ( ) or with &.
 in_session() {
