@@ -3,7 +3,8 @@
 # staging prefix, starts an Xvfb server of its own and the daemon on it as an
 # ordinary user whose settings list the installed saver, activates the saver,
 # looks for the credits record's colours on the screen, deactivates it and
-# checks that the saver ended and left no file behind.
+# checks that the saver ended and left no file behind; then the same for the
+# preview in the settings program, xscreensaver-settings.
 # Exits 77 (skipped) only when Xvfb or XScreenSaver is not installed.
 # usage: xscreensaver_test.sh BUILD_DIR
 set -eu
@@ -13,7 +14,9 @@ for tool in Xvfb xscreensaver xscreensaver-command; do
 done
 fail() {
   echo "xscreensaver: $*" >&2
-  [ -f "$work/daemon.log" ] && sed 's/^/  daemon: /' "$work/daemon.log" >&2
+  for log in daemon settings; do
+    [ -f "$work/$log.log" ] && sed "s/^/  $log: /" "$work/$log.log" >&2
+  done
   exit 1
 }
 # Whether a process runs (an ended one may linger as a zombie).
@@ -22,11 +25,11 @@ running() { [ -e "/proc/$1" ] && ! grep -q '^[0-9]* ([^)]*) Z' "/proc/$1/stat" 2
 umask 022
 work=$(mktemp -d)
 chmod 755 "$work"
-xvfb='' daemon='' pid=''
+xvfb='' daemon='' settings='' pid=''
 cleanup() {
   # The saver is the daemon's child, not ours: end it only while it still runs.
   if [ -n "$pid" ] && running "$pid"; then kill "$pid" 2>/dev/null || true; fi
-  for started in $daemon $xvfb; do
+  for started in $settings $daemon $xvfb; do
     kill "$started" 2>/dev/null || true
     wait "$started" 2>/dev/null || true
   done
@@ -92,7 +95,10 @@ daemon=$!
 for _ in $(seq 100); do (in_session xscreensaver-command -version) >/dev/null 2>&1 && break; sleep 0.1; done
 (in_session xscreensaver-command -version) >/dev/null 2>&1 || fail "the daemon did not answer"
 
-screenshot() { import -display "$display" -window root "$work/screen.png" || fail "import could not take a screenshot"; }
+# A picture of the screen, or of the window given.
+screenshot() {
+  import -display "$display" -window "${1:-root}" "$work/screen.png" || fail "import could not take a screenshot"
+}
 # The screenshot's pixels whose channels differ by 96 or more: colour, not black, white or grey.
 coloured() {
   convert "$work/screen.png" -format %c histogram:info:- |
@@ -136,4 +142,39 @@ left=$(find "$run" "$tmp" -mindepth 1 ! -path "$run/dovrelin")
 if grep -E '^dovrelin: |Sanitizer|runtime error' "$work/daemon.log" >&2; then
   fail "the saver reported a fault"
 fi
-echo "quotation shown ($pixels coloured pixels); the saver ended and left nothing"
+shown=$pixels
+
+# The settings program previews the chosen saver in a window of its own.
+in_session xscreensaver-settings >"$work/settings.log" 2>&1 &
+settings=$!
+window=''
+for _ in $(seq 100); do
+  line=$(pgrep -u "$user" -a -f "^$saver --root --window-id " | head -n 1) || true
+  pid=${line%% *} window=${line##* }
+  [ -n "$line" ] && break
+  sleep 0.1
+done
+[ -n "$line" ] || fail "xscreensaver-settings did not start $saver --root --window-id for its preview"
+pixels=0
+for _ in $(seq 60); do
+  screenshot "$window"
+  pixels=$(coloured)
+  [ "$pixels" -ge 500 ] && break
+  sleep 0.5
+done
+[ "$pixels" -ge 500 ] || fail "no quotation in the preview ($pixels coloured pixels after 30 s)"
+ls "$run"/dovrelin/window-*/dvhebrew.ttf >/dev/null 2>&1 || fail "no font in $run/dovrelin/window-*/ while the preview runs"
+
+# Closing the settings program ends the preview.
+kill "$settings"
+wait "$settings" 2>/dev/null || true
+settings=''
+for _ in $(seq 50); do running "$pid" || break; sleep 0.1; done
+running "$pid" && fail "the preview still runs 5 s after the settings program ended"
+pid=''
+left=$(find "$run" "$tmp" -mindepth 1 ! -path "$run/dovrelin")
+[ -z "$left" ] || fail "the preview left files behind: $left"
+if grep -E '^dovrelin: |Sanitizer|runtime error' "$work/settings.log" >&2; then
+  fail "the preview reported a fault"
+fi
+echo "quotation shown ($shown coloured pixels, $pixels in the preview); the saver ended each time and left nothing"
