@@ -106,6 +106,29 @@ coloured() {
     awk '{ hi = $2; lo = $2; for (i = 3; i <= 4; i++) { if ($i > hi) hi = $i; if ($i < lo) lo = $i }
            if (hi - lo >= 96) n += $1 } END { print n + 0 }'
 }
+# Waits up to 30 s for at least $2 coloured pixels in the window $1; sets pixels.
+wait_for_colour() {
+  for _ in $(seq 60); do
+    screenshot "$1"
+    pixels=$(coloured)
+    [ "$pixels" -ge "$2" ] && return 0
+    sleep 0.5
+  done
+  return 1
+}
+# Waits up to 5 s for the process $1 to end.
+ends() {
+  for _ in $(seq 50); do running "$1" || return 0; sleep 0.1; done
+  return 1
+}
+# After $1 ended: no file left in its folders (its own folder may stay, empty), no fault in the log $2.
+left_nothing() {
+  left=$(find "$run" "$tmp" -mindepth 1 ! -path "$run/dovrelin")
+  [ -z "$left" ] || fail "$1 left files behind: $left"
+  if grep -E '^dovrelin: |Sanitizer|runtime error' "$2" >&2; then
+    fail "$1 reported a fault"
+  fi
+}
 screenshot
 [ "$(coloured)" -eq 0 ] || fail "the screen has colour before the saver runs"
 
@@ -118,14 +141,7 @@ done
 [ -n "$pid" ] || fail "the daemon did not start $saver --root"
 
 # The credits record is drawn in its colours.
-pixels=0
-for _ in $(seq 60); do
-  screenshot
-  pixels=$(coloured)
-  [ "$pixels" -ge 1000 ] && break
-  sleep 0.5
-done
-[ "$pixels" -ge 1000 ] || fail "no quotation on the screen ($pixels coloured pixels after 30 s)"
+wait_for_colour root 1000 || fail "no quotation on the screen ($pixels coloured pixels after 30 s)"
 
 running "$pid" || fail "the saver ended while the screen was blanked"
 # Its files are where the checks below look.
@@ -133,21 +149,15 @@ ls "$run"/dovrelin/window-*/dvhebrew.ttf >/dev/null 2>&1 || fail "no font in $ru
 ls "$tmp"/~dvt*.TMP >/dev/null 2>&1 || fail "no ~dvt*.TMP in TMPDIR while the saver runs"
 
 (in_session xscreensaver-command -deactivate) >/dev/null || fail "xscreensaver-command -deactivate failed"
-for _ in $(seq 50); do running "$pid" || break; sleep 0.1; done
-running "$pid" && fail "the saver still runs 5 s after -deactivate"
+ends "$pid" || fail "the saver still runs 5 s after -deactivate"
 pid='' # ended: not the test's to end any more
 
-left=$(find "$run" "$tmp" -mindepth 1 ! -path "$run/dovrelin")
-[ -z "$left" ] || fail "the saver left files behind: $left"
-if grep -E '^dovrelin: |Sanitizer|runtime error' "$work/daemon.log" >&2; then
-  fail "the saver reported a fault"
-fi
+left_nothing "the saver" "$work/daemon.log"
 shown=$pixels
 
 # The settings program previews the chosen saver in a window of its own.
 in_session xscreensaver-settings >"$work/settings.log" 2>&1 &
 settings=$!
-window=''
 for _ in $(seq 100); do
   line=$(pgrep -u "$user" -a -f "^$saver --root --window-id " | head -n 1) || true
   pid=${line%% *} window=${line##* }
@@ -155,26 +165,14 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$line" ] || fail "xscreensaver-settings did not start $saver --root --window-id for its preview"
-pixels=0
-for _ in $(seq 60); do
-  screenshot "$window"
-  pixels=$(coloured)
-  [ "$pixels" -ge 500 ] && break
-  sleep 0.5
-done
-[ "$pixels" -ge 500 ] || fail "no quotation in the preview ($pixels coloured pixels after 30 s)"
+wait_for_colour "$window" 500 || fail "no quotation in the preview ($pixels coloured pixels after 30 s)"
 ls "$run"/dovrelin/window-*/dvhebrew.ttf >/dev/null 2>&1 || fail "no font in $run/dovrelin/window-*/ while the preview runs"
 
 # Closing the settings program ends the preview.
 kill "$settings"
 wait "$settings" 2>/dev/null || true
 settings=''
-for _ in $(seq 50); do running "$pid" || break; sleep 0.1; done
-running "$pid" && fail "the preview still runs 5 s after the settings program ended"
+ends "$pid" || fail "the preview still runs 5 s after the settings program ended"
 pid=''
-left=$(find "$run" "$tmp" -mindepth 1 ! -path "$run/dovrelin")
-[ -z "$left" ] || fail "the preview left files behind: $left"
-if grep -E '^dovrelin: |Sanitizer|runtime error' "$work/settings.log" >&2; then
-  fail "the preview reported a fault"
-fi
+left_nothing "the preview" "$work/settings.log"
 echo "quotation shown ($shown coloured pixels, $pixels in the preview); the saver ended each time and left nothing"
