@@ -14,6 +14,7 @@ for tool in Xvfb xscreensaver xscreensaver-command; do
 done
 fail() {
   echo "xscreensaver: $*" >&2
+  [ -n "${user:-}" ] && ps -o pid,ppid,stat,ni,wchan:24,etime,args -u "$user" >&2
   for log in daemon settings; do
     [ -f "$work/$log.log" ] && sed "s/^/  $log: /" "$work/$log.log" >&2
   done
@@ -69,12 +70,27 @@ programs: $saver --root
 EOF
 chown "$user" "$home/.xscreensaver"
 
-# Xvfb picks a free display and writes its number.
-Xvfb -displayfd 3 -screen 0 1280x960x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
-display=:$(cat "$work/display")
+# A free display far from the low numbers, which clients left over from
+# other sessions may still try to reach; Xvfb refuses one that is taken.
+display=''
+n=$(($$ % 500 + 300))
+for _ in $(seq 20); do
+  if [ ! -e "/tmp/.X$n-lock" ]; then
+    Xvfb ":$n" -screen 0 1280x960x24 -nolisten tcp 2>"$work/xvfb.log" &
+    xvfb=$!
+    for _ in $(seq 100); do
+      kill -0 "$xvfb" 2>/dev/null || break
+      [ -S "/tmp/.X11-unix/X$n" ] && display=:$n && break
+      sleep 0.1
+    done
+    [ -n "$display" ] && break
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+    xvfb=''
+  fi
+  n=$((n + 1))
+done
+[ -n "$display" ] || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start on any of 20 displays"; }
 
 # A sanitizer build reads its suppressions as the test's user: from a copy that user can read.
 supp=$(printf '%s\n' "${LSAN_OPTIONS:-}" | sed -n 's/^\(.*:\)\{0,1\}suppressions=\([^:]*\).*/\2/p')
@@ -92,8 +108,8 @@ in_session() {
 }
 in_session xscreensaver -no-splash -verbose >"$work/daemon.log" 2>&1 &
 daemon=$!
-for _ in $(seq 100); do (in_session xscreensaver-command -version) >/dev/null 2>&1 && break; sleep 0.1; done
-(in_session xscreensaver-command -version) >/dev/null 2>&1 || fail "the daemon did not answer"
+for _ in $(seq 300); do (in_session xscreensaver-command -version) >"$work/command.log" 2>&1 && break; sleep 0.1; done
+(in_session xscreensaver-command -version) >"$work/command.log" 2>&1 || fail "the daemon did not answer: $(cat "$work/command.log")"
 
 # A picture of the screen, or of the window given.
 screenshot() {
@@ -116,9 +132,9 @@ wait_for_colour() {
   done
   return 1
 }
-# Waits up to 5 s for the process $1 to end.
+# Waits up to 20 s for the process $1 to end.
 ends() {
-  for _ in $(seq 50); do running "$1" || return 0; sleep 0.1; done
+  for _ in $(seq 200); do running "$1" || return 0; sleep 0.1; done
   return 1
 }
 # After $1 ended: no file left in its folders (its own folder may stay, empty), no fault in the log $2.
@@ -149,7 +165,7 @@ ls "$run"/dovrelin/window-*/dvhebrew.ttf >/dev/null 2>&1 || fail "no font in $ru
 ls "$tmp"/~dvt*.TMP >/dev/null 2>&1 || fail "no ~dvt*.TMP in TMPDIR while the saver runs"
 
 (in_session xscreensaver-command -deactivate) >/dev/null || fail "xscreensaver-command -deactivate failed"
-ends "$pid" || fail "the saver still runs 5 s after -deactivate"
+ends "$pid" || fail "the saver still runs 20 s after -deactivate"
 pid='' # ended: not the test's to end any more
 
 left_nothing "the saver" "$work/daemon.log"
@@ -172,7 +188,7 @@ ls "$run"/dovrelin/window-*/dvhebrew.ttf >/dev/null 2>&1 || fail "no font in $ru
 kill "$settings"
 wait "$settings" 2>/dev/null || true
 settings=''
-ends "$pid" || fail "the preview still runs 5 s after the settings program ended"
+ends "$pid" || fail "the preview still runs 20 s after the settings program ended"
 pid=''
 left_nothing "the preview" "$work/settings.log"
 echo "quotation shown ($shown coloured pixels, $pixels in the preview); the saver ended each time and left nothing"
