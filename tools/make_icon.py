@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 """Draws resources/dovrelin.ico, the program's icon: one 32 x 32 image in 16
-colours, an open scroll with lines of writing on black.
+colours, an open scroll with lines of writing on black. Given a name ending
+in .png it writes the same picture as a PNG, the icon desktops show.
 
-usage: tools/make_icon.py [OUTPUT]
+usage: tools/make_icon.py [OUTPUT.ico | OUTPUT.png]
 """
 import struct
 import sys
+import zlib
 
 # The 16 colours of the standard VGA palette, as blue, green, red, 0.
 PALETTE = [
@@ -44,10 +46,21 @@ def ico(image):
     return directory + data
 
 
+def png(image):
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    rows = b"".join(b"\0" + bytes(row) for row in image)  # filter type 0 before each row
+    palette = b"".join(bytes(rgb) for rgb in PALETTE)
+    header = struct.pack(">IIBBBBB", 32, 32, 8, 3, 0, 0, 0)  # 8-bit palette indexes
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"PLTE", palette) +
+            chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+
 def main():
     output = sys.argv[1] if len(sys.argv) > 1 else "resources/dovrelin.ico"
     with open(output, "wb") as f:
-        f.write(ico(draw()))
+        f.write(png(draw()) if output.endswith(".png") else ico(draw()))
 
 
 if __name__ == "__main__":

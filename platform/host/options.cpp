@@ -290,7 +290,7 @@ std::string XScreenSaverConfig()
 
 std::string ManualPage(const std::string& version)
 {
-    std::string man = ".TH DOVRELIN 6 \"\" \"Dovrelin " + version + "\" \"Screen savers\"\n" +
+    std::string man = ".TH DOVRELIN 6 \"\" \"Dovrelin " + version + "\" \"Screen savers\"\n.nh\n" +
                       ".SH NAME\ndovrelin \\- quotations of the Sages, gliding into place\n" +
                       ".SH SYNOPSIS\n.B dovrelin\n[\\fIhost options\\fR] [\\fIsaver command line\\fR]\n" +
                       ".SH DESCRIPTION\n" +
@@ -311,9 +311,26 @@ std::string ManualPage(const std::string& version)
            Escaped("XScreenSaver's -mono, -install, -noinstall, -visual, -fps, -no-fps, -geometry and -pair are "
                    "accepted and ignored; its options take one dash or two.",
                    false) +
-           "\n.SH ENVIRONMENT\n.TP\n.B XSCREENSAVER_WINDOW\n" +
-           Escaped("with --root, the window to draw into.", false) + "\n.SH SEE ALSO\n.BR xscreensaver (1)\n";
-    return man;
+           "\n";
+    const auto entry = [](const char* term, const char* text) {
+        return ".TP\n.B " + Escaped(term, false) + "\n" + Escaped(text, false) + "\n";
+    };
+    man += ".SH EXIT STATUS\n" +
+           entry("0", "the saver ended, showed its About box, or found a copy already running for the same screen") +
+           entry("2", "the host could not run it: a bad option, or no display to reach") +
+           entry("3", "one of its diagnostic checks failed (after a message box that says which)");
+    man += ".SH ENVIRONMENT\n" + entry("DISPLAY, WAYLAND_DISPLAY", "the display to run on; X11 is tried first") +
+           entry("XSCREENSAVER_WINDOW", "with --root, the window to draw into") +
+           entry("XDG_RUNTIME_DIR", "holds the folder for the saver's font files (else /tmp/dovrelin-UID)") +
+           entry("DOVRELIN_SYSTEM_DIR", "a folder to use instead of $XDG_RUNTIME_DIR/dovrelin") +
+           entry("TMPDIR", "where the quotation file is written while the saver runs (else /tmp)");
+    man += ".SH FILES\n" +
+           entry("$XDG_RUNTIME_DIR/dovrelin/",
+                 "a folder of its own for each screen (each XScreenSaver window) holds dvhebrew.ttf and dvhebtmp.fot "
+                 "while the saver runs") +
+           entry("$TMPDIR/~dvtXXXX.TMP", "the quotation file while the saver runs") + ".PP\n" +
+           Escaped("The saver removes all of them when it ends.", false) + "\n";
+    return man + ".SH SEE ALSO\n.BR xscreensaver (1),\n.BR xscreensaver\\-settings (1)\n";
 }
 
 } // namespace platform::host
