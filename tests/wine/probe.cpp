@@ -3,10 +3,14 @@
 // to own its About box (/c:), starts the saver, and reports what it finds.
 //   probe preview SAVER   the preview draws into our window and ends with it
 //   probe about SAVER     the About box is ours, with the program's two lines
+//   probe names SAVER QUOTATION_BYTES FONT_BYTES
+//                         the name Screen Saver Settings shows, the version's
+//                         description, and the stored lengths of the resources
 // Each finding is one line on stdout; the exit code is 0 when all held.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -228,6 +232,43 @@ int About(const char* szSaver)
     return bOk ? 0 : 1;
 }
 
+int Names(const char* szSaver, DWORD cbQuotations, DWORD cbFont)
+{
+    HMODULE hModule = LoadLibraryExA(szSaver, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!hModule) {
+        std::printf("cannot open %s (error %lu)\n", szSaver, GetLastError());
+        return 1;
+    }
+    bool bOk = true;
+    char szName[64] = "";
+    LoadStringA(hModule, 1, szName, sizeof szName);
+    std::printf("string 1: %s\n", szName);
+    bOk = bOk && std::strcmp(szName, "Dovrelin") == 0;
+
+    const char* szDescription = "";
+    std::string strVersion(GetFileVersionInfoSizeA(szSaver, nullptr), '\0');
+    UINT cch = 0;
+    void* pv = nullptr;
+    if (!strVersion.empty() && GetFileVersionInfoA(szSaver, 0, DWORD(strVersion.size()), strVersion.data()) &&
+        VerQueryValueA(strVersion.data(), "\\StringFileInfo\\040904E4\\FileDescription", &pv, &cch))
+        szDescription = static_cast<const char*>(pv);
+    std::printf("file description: %s\n", szDescription);
+    bOk = bOk && std::strcmp(szDescription, "SCRNSAVE :Dovrelin-from the Sages") == 0;
+
+    const struct {
+        WORD wType;
+        DWORD cbStored;
+    } stored[] = {{10875, cbQuotations}, {17342, cbFont}};
+    for (const auto& r : stored) {
+        HRSRC hrsrc = FindResourceA(hModule, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(r.wType));
+        const DWORD cb = hrsrc ? SizeofResource(hModule, hrsrc) : 0;
+        std::printf("resource %u: %lu bytes\n", r.wType, cb);
+        bOk = bOk && cb == r.cbStored;
+    }
+    FreeLibrary(hModule);
+    return bOk ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -237,6 +278,8 @@ int main(int argc, char** argv)
         return Preview(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "about") == 0)
         return About(argv[2]);
-    std::fprintf(stderr, "usage: probe preview|about SAVER\n");
+    if (argc == 5 && std::strcmp(argv[1], "names") == 0)
+        return Names(argv[2], std::strtoul(argv[3], nullptr, 10), std::strtoul(argv[4], nullptr, 10));
+    std::fprintf(stderr, "usage: probe preview|about SAVER, or probe names SAVER QUOTATION_BYTES FONT_BYTES\n");
     return 2;
 }

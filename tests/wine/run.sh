@@ -23,7 +23,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-trap 'exit 1' INT TERM
+trap 'exit 1' HUP INT PIPE TERM
 
 # The X server picks a free display number and writes it to fd 3.
 Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
@@ -68,6 +68,18 @@ wait_for() {
 echo "--- the command line"
 if timeout 60 wine "$command_line_test"; then ok "command lines"; else fail "command lines"; fi
 
+# The resources are stored zero-filled to whole multiples of 512 bytes.
+resources="$(dirname "$0")/../../resources"
+stored() { echo $((($(stat -c %s "$resources/$1") + 511) / 512 * 512)); }
+quotation_bytes=$(stored quotations.inp)
+font_bytes=$(stored dvhebrew.ttf)
+
+echo "--- the program's file"
+timeout 60 wine "$probe" names "$saver_w" "$quotation_bytes" "$font_bytes" >"$work/probe-names.log" 2>&1
+code=$?
+sed 's/^/  /' "$work/probe-names.log" | grep -av 'wine32\|multiarch\|dpkg --add\|apt-get install'
+if [ "$code" -eq 0 ]; then ok "its name, description and resources"; else fail "its name, description or resources"; fi
+
 echo "--- /s"
 timeout 300 wine "$saver" /s >"$work/saver.log" 2>&1 &
 saver_pid=$!
@@ -90,6 +102,9 @@ if [ -n "$(find "$drive/users" -path '*/AppData/Local/Dovrelin/*/dvhebrew.ttf')"
    [ -n "$(find "$drive/users" -path '*/AppData/Local/Dovrelin/*/dvhebtmp.fot')" ] &&
    [ -n "$(find "$drive/users" -path '*/Temp/dvt*.tmp')" ]; then
   ok "while it runs: the font files in the per-user folder, the quotation file in %TEMP%"
+  sizes=$(for f in '*/Temp/dvt*.tmp' '*/AppData/Local/Dovrelin/*/dvhebrew.ttf'; do
+    find "$drive/users" -path "$f" -exec stat -c %s {} +; done | tr '\n' ' ')
+  if [ "$sizes" = "$quotation_bytes $font_bytes " ]; then ok "written at the stored lengths: $sizes"; else fail "file sizes $sizes"; fi
 else
   fail "while it runs, the saver's files are not where expected: $(saver_files | tr '\n' ' ')"
 fi
@@ -148,7 +163,7 @@ box=$(timeout 30 xdotool search --sync --onlyvisible --name '^Dovrelin$' 2>/dev/
 [ -n "$box" ] && xdotool windowfocus --sync "$box" key Return
 wait_for 60 "$probe_pid"
 code=$?
-sed 's/^/  /' "$work/probe-about.log" | grep -av wine32 | grep -av 'multiarch\|dpkg --add\|apt-get install'
+sed 's/^/  /' "$work/probe-about.log" | grep -av 'wine32\|multiarch\|dpkg --add\|apt-get install'
 if [ "$code" -eq 0 ]; then ok "/c:HWND: the box is that window's, with the program's two lines"; else fail "/c:HWND"; fi
 
 echo "--- /p"
@@ -158,7 +173,7 @@ sleep 5
 import -window root "$shots/preview.png"
 wait_for 90 "$probe_pid"
 code=$?
-sed 's/^/  /' "$work/probe-preview.log" | grep -av wine32 | grep -av 'multiarch\|dpkg --add\|apt-get install'
+sed 's/^/  /' "$work/probe-preview.log" | grep -av 'wine32\|multiarch\|dpkg --add\|apt-get install'
 if [ "$code" -eq 0 ]; then ok "/p HWND: a child filling that window, ending with it"; else fail "/p HWND"; fi
 
 timeout 30 wine "$saver" /p 1 >"$work/bad-preview.log" 2>&1
