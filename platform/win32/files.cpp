@@ -6,7 +6,9 @@
 #include <shlobj.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace win32 {
 
@@ -27,6 +29,40 @@ PrivateFolder& Folder()
     return folder;
 }
 
+// The saver's folders that copies ended from outside (by the system, say)
+// left behind: a folder named after a process that no longer runs loses
+// the saver's two font files and goes. Nothing else is deleted.
+void RemoveStaleFolders(const char* szParent)
+{
+    char szPattern[MAX_PATH];
+    if (std::snprintf(szPattern, sizeof szPattern, "%s\\*", szParent) >= int(sizeof szPattern))
+        return;
+    WIN32_FIND_DATAA fd;
+    const HANDLE hFind = FindFirstFileA(szPattern, &fd);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        char* pEnd = nullptr;
+        const unsigned long ulProcess = std::strtoul(fd.cFileName, &pEnd, 10);
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || pEnd == fd.cFileName || *pEnd != '\0' ||
+            ulProcess == GetCurrentProcessId())
+            continue;
+        if (const HANDLE hProcess = OpenProcess(SYNCHRONIZE, FALSE, DWORD(ulProcess))) {
+            CloseHandle(hProcess);
+            continue;
+        }
+        if (GetLastError() != ERROR_INVALID_PARAMETER) // one runs, another user's perhaps
+            continue;
+        char szPath[MAX_PATH];
+        for (const char* szName : {"dvhebrew.ttf", "dvhebtmp.fot"})
+            if (std::snprintf(szPath, sizeof szPath, "%s\\%s\\%s", szParent, fd.cFileName, szName) < int(sizeof szPath))
+                DeleteFileA(szPath);
+        if (std::snprintf(szPath, sizeof szPath, "%s\\%s", szParent, fd.cFileName) < int(sizeof szPath))
+            RemoveDirectoryA(szPath);
+    } while (FindNextFileA(hFind, &fd));
+    FindClose(hFind);
+}
+
 // A folder per process, so that a preview and a running saver never share
 // their font files.
 bool MakeFolder(PrivateFolder& folder)
@@ -41,6 +77,7 @@ bool MakeFolder(PrivateFolder& folder)
         return false;
     if (!CreateDirectoryA(folder.szParent, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
         return false;
+    RemoveStaleFolders(folder.szParent);
     if (!CreateDirectoryA(folder.szFolder, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
         return false;
     folder.bMade = true;

@@ -81,6 +81,11 @@ sed 's/^/  /' "$work/probe-names.log" | grep -av 'wine32\|multiarch\|dpkg --add\
 if [ "$code" -eq 0 ]; then ok "its name, description and resources"; else fail "its name, description or resources"; fi
 
 echo "--- /s"
+# What a copy ended from outside leaves: its folder, named after its process.
+local_app_data=$(find "$drive/users" -maxdepth 3 -path '*/AppData/Local' -not -path '*/Public/*' | head -n 1)
+stale="$local_app_data/Dovrelin/4000000"
+mkdir -p "$stale"
+touch "$stale/dvhebrew.ttf" "$stale/dvhebtmp.fot"
 timeout 300 wine "$saver" /s >"$work/saver.log" 2>&1 &
 saver_pid=$!
 for _ in $(seq 60); do [ -n "$(full_screen_windows)" ] && break; sleep 0.5; done
@@ -103,7 +108,7 @@ if [ -n "$(find "$drive/users" -path '*/AppData/Local/Dovrelin/*/dvhebrew.ttf')"
    [ -n "$(find "$drive/users" -path '*/Temp/dvt*.tmp')" ]; then
   ok "while it runs: the font files in the per-user folder, the quotation file in %TEMP%"
   sizes=$(for f in '*/Temp/dvt*.tmp' '*/AppData/Local/Dovrelin/*/dvhebrew.ttf'; do
-    find "$drive/users" -path "$f" -exec stat -c %s {} +; done | tr '\n' ' ')
+    find "$drive/users" -path "$f" ! -path "$stale/*" -exec stat -c %s {} +; done | tr '\n' ' ')
   if [ "$sizes" = "$quotation_bytes $font_bytes " ]; then ok "written at the stored lengths: $sizes"; else fail "file sizes $sizes"; fi
 else
   fail "while it runs, the saver's files are not where expected: $(saver_files | tr '\n' ' ')"
@@ -140,7 +145,11 @@ wait_for 30 "$saver_pid"
 code=$?
 if [ "$code" -eq 0 ]; then ok "a key press ended the saver, exit 0"; else fail "after a key press: exit code $code"; fi
 left=$(saver_files; find "$drive/users" -path '*/AppData/Local/Dovrelin*' -print)
-if [ -z "$left" ]; then ok "no file of the saver's left"; else fail "left behind: $(echo "$left" | tr '\n' ' ')"; fi
+if [ -z "$left" ]; then
+  ok "no file of the saver's left, nor the folder a copy ended from outside had left"
+else
+  fail "left behind: $(echo "$left" | tr '\n' ' ')"
+fi
 
 echo "--- the About box"
 timeout 60 wine "$saver" >"$work/about.log" 2>&1 &
