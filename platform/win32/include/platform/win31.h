@@ -10,6 +10,7 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+// windowsx.h gives GetWindowInstance, as the Linux platform header does.
 #include <windows.h>
 #include <windowsx.h>
 
@@ -17,8 +18,12 @@
 
 #include <cstdint>
 
+// The adapter's WinMain reads today's command line and calls the saver's.
 #define WinMain SaverWinMain
 
+// Files: a writable folder for the font files, %TEMP% for the quotation
+// file, resource sizes as Windows 3.1 gave them, and the font registered
+// for this process alone where the session will not have it.
 #undef GetSystemDirectory
 #define GetSystemDirectory win32::GetPrivateDirectory
 #undef GetTempFileName
@@ -29,6 +34,9 @@
 #define AddFontResource win32::AddFontResource16
 #undef RemoveFontResource
 #define RemoveFontResource win32::RemoveFontResource16
+
+// The window: topmost when it runs, a child of the preview window when it
+// previews, and the About box owned by the window /c:HWND names.
 #undef RegisterClass
 #define RegisterClass win32::RegisterSaverClass
 #undef CreateWindow
@@ -38,9 +46,9 @@
 #undef MessageBox
 #define MessageBox win32::SaverMessageBox
 
-#define SetAbortCleanup win32::SetAbortCleanup
 // The program's checks report the expression text, source file stem and line
 // number that the program documents for them.
+#define SetAbortCleanup win32::SetAbortCleanup
 #define CHECK_AT(condition, text, file, line) ((condition) ? (void)0 : win32::FailedCheck(text, file, line))
 
 // Win32 has no procedure instances: a callback is called as it is.
