@@ -1,7 +1,7 @@
 // The saver's window on today's Windows: topmost over the taskbar when it
 // runs; in a preview, a child that fills the settings dialog's little
-// screen, takes no input and leaves the cursor alone; and a session that
-// ends takes the saver's files with it.
+// screen, takes no input, leaves the cursor alone and ends with that
+// screen; and a session that ends takes the saver's files with it.
 #include "platform/win32/adapter.h"
 #include "platform/win32/session.h"
 
@@ -10,6 +10,9 @@ namespace win32 {
 namespace {
 
 WNDPROC pfnSaverProc = nullptr;
+// The saver's window, and whether it has had its WM_DESTROY.
+HWND hwndCreated = nullptr;
+bool bDestroyed = false;
 
 bool IsInput(UINT message)
 {
@@ -27,9 +30,33 @@ LRESULT CALLBACK AdapterWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         RemovePrivateDirectory();
         return 0;
     }
+    if (message == WM_DESTROY)
+        bDestroyed = true;
     if (message == WM_NCDESTROY)
         session.hwndSaver = nullptr;
     return CallWindowProcA(pfnSaverProc, hwnd, message, wParam, lParam);
+}
+
+// The program of the window a preview runs in, and the timer that watches it.
+HANDLE hPreviewProgram = nullptr;
+UINT_PTR idPreviewWatch = 0;
+
+// A preview ends with the window it previews in, also when that window's
+// program ends without destroying it. Where the system then takes the
+// saver's window without a word (Wine does), the saver still gets its
+// WM_DESTROY, so that it cleans up and quits.
+void CALLBACK WatchPreviewWindow(HWND, UINT, UINT_PTR, DWORD)
+{
+    Session& session = CurrentSession();
+    const bool bProgramEnded = hPreviewProgram && WaitForSingleObject(hPreviewProgram, 0) == WAIT_OBJECT_0;
+    if (!bProgramEnded && IsWindow(session.hwndGiven))
+        return;
+    KillTimer(nullptr, idPreviewWatch);
+    if (IsWindow(hwndCreated))
+        DestroyWindow(hwndCreated);
+    else if (hwndCreated && !bDestroyed)
+        CallWindowProcA(pfnSaverProc, hwndCreated, WM_DESTROY, 0, 0);
+    session.hwndSaver = nullptr;
 }
 
 } // namespace
@@ -52,11 +79,18 @@ HWND CreateSaverWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, i
         GetClientRect(session.hwndGiven, &rc);
         hwnd = CreateWindowExA(0, lpClassName, lpWindowName, (dwStyle & ~WS_POPUP) | WS_CHILD, 0, 0, rc.right,
                                rc.bottom, session.hwndGiven, hMenu, hInstance, lpParam);
+        if (hwnd) {
+            DWORD dwProgram = 0;
+            GetWindowThreadProcessId(session.hwndGiven, &dwProgram);
+            hPreviewProgram = OpenProcess(SYNCHRONIZE, FALSE, dwProgram);
+            idPreviewWatch = SetTimer(nullptr, 0, 500, WatchPreviewWindow);
+        }
     } else {
         hwnd = CreateWindowExA(WS_EX_TOPMOST, lpClassName, lpWindowName, dwStyle, x, y, nWidth, nHeight, hWndParent,
                                hMenu, hInstance, lpParam);
     }
     session.hwndSaver = hwnd;
+    hwndCreated = hwnd;
     return hwnd;
 }
 

@@ -2,6 +2,8 @@
 // dialog. It makes the window that the saver is asked to preview in (/p) or
 // to own its About box (/c:), starts the saver, and reports what it finds.
 //   probe preview SAVER   the preview draws into our window and ends with it
+//   probe preview-exit SAVER  the same, then this program ends, leaving its
+//                         window to the system
 //   probe about SAVER     the About box is ours, with the program's two lines
 //   probe names SAVER QUOTATION_BYTES FONT_BYTES
 //                         the name Screen Saver Settings shows, the version's
@@ -126,7 +128,7 @@ int DrawnPixels(HWND hwnd)
     return n;
 }
 
-int Preview(const char* szSaver)
+int Preview(const char* szSaver, bool bAbrupt)
 {
     // The settings dialog's little monitor.
     HWND hwnd = MakeWindow("Dovrelin preview probe", 152, 112);
@@ -168,6 +170,10 @@ int Preview(const char* szSaver)
         bOk = bOk && dwCode == STILL_ACTIVE;
     }
 
+    if (bAbrupt) {
+        std::printf("ending our program without destroying our window\n");
+        ExitProcess(bOk ? 0 : 1);
+    }
     DestroyWindow(hwnd);
     bOk = EndsWithZero(pi, 10000, "the saver still runs after our window went") && bOk;
     return bOk ? 0 : 1;
@@ -275,11 +281,13 @@ int main(int argc, char** argv)
 {
     setvbuf(stdout, nullptr, _IONBF, 0);
     if (argc == 3 && std::strcmp(argv[1], "preview") == 0)
-        return Preview(argv[2]);
+        return Preview(argv[2], false);
+    if (argc == 3 && std::strcmp(argv[1], "preview-exit") == 0)
+        return Preview(argv[2], true);
     if (argc == 3 && std::strcmp(argv[1], "about") == 0)
         return About(argv[2]);
     if (argc == 5 && std::strcmp(argv[1], "names") == 0)
         return Names(argv[2], std::strtoul(argv[3], nullptr, 10), std::strtoul(argv[4], nullptr, 10));
-    std::fprintf(stderr, "usage: probe preview|about SAVER, or probe names SAVER QUOTATION_BYTES FONT_BYTES\n");
+    std::fprintf(stderr, "usage: probe preview|preview-exit|about SAVER, or probe names SAVER QUOTATION_BYTES FONT_BYTES\n");
     return 2;
 }

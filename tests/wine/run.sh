@@ -6,10 +6,10 @@
 set -u
 saver=$1 probe=$2 command_line_test=$3 shots=$4
 
-skip() { echo "SKIPPED: $*"; exit 77; }
+skip() { printf 'SKIPPED: %s\n' "$*"; exit 77; }
 failed=0
-fail() { echo "FAIL: $*"; failed=1; }
-ok() { echo "ok: $*"; }
+fail() { printf 'FAIL: %s\n' "$*"; failed=1; }
+ok() { printf 'ok: %s\n' "$*"; }
 
 for tool in wine wineboot wineserver winepath Xvfb xdotool import convert timeout; do
   command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/setup installs it)"
@@ -148,7 +148,7 @@ left=$(saver_files; find "$drive/users" -path '*/AppData/Local/Dovrelin*' -print
 if [ -z "$left" ]; then
   ok "no file of the saver's left, nor the folder a copy ended from outside had left"
 else
-  fail "left behind: $(echo "$left" | tr '\n' ' ')"
+  fail "left behind: $(printf '%s\n' "$left" | tr '\n' ' ')"
 fi
 
 echo "--- the About box"
@@ -184,6 +184,18 @@ wait_for 90 "$probe_pid"
 code=$?
 sed 's/^/  /' "$work/probe-preview.log" | grep -av 'wine32\|multiarch\|dpkg --add\|apt-get install'
 if [ "$code" -eq 0 ]; then ok "/p HWND: a child filling that window, ending with it"; else fail "/p HWND"; fi
+
+timeout 60 wine "$probe" preview-exit "$saver_w" >"$work/probe-preview-exit.log" 2>&1
+code=$?
+sed 's/^/  /' "$work/probe-preview-exit.log" | grep -av 'wine32\|multiarch\|dpkg --add\|apt-get install'
+previews() { ps -eo args | grep -F "$saver_w /p" | grep -v grep; }
+for _ in $(seq 50); do [ -z "$(previews)" ] && break; sleep 0.2; done
+left=$(saver_files; find "$drive/users" -path '*/AppData/Local/Dovrelin*' -print)
+if [ "$code" -eq 0 ] && [ -z "$(previews)" ] && [ -z "$left" ]; then
+  ok "/p HWND: ended, leaving nothing, when that window's program ended"
+else
+  fail "/p HWND after that window's program ended: $(previews) $(printf '%s\n' "$left" | tr '\n' ' ')"
+fi
 
 timeout 30 wine "$saver" /p 1 >"$work/bad-preview.log" 2>&1
 code=$?
