@@ -330,6 +330,9 @@ void EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
 
 // A window's instance handle is a 16-bit value, as it was on Windows 3.1.
 WORD GetWindowWord(HWND hwnd, int index);
+// The instance handle of a window's program, in the form windowsx.h gives
+// it on every Windows: a 16-bit one here, a pointer-wide one on Win32.
+inline HINSTANCE GetWindowInstance(HWND hwnd) { return (HINSTANCE)(uintptr_t)GetWindowWord(hwnd, GWW_HINSTANCE); }
 BOOL GetClientRect(HWND hwnd, RECT* rect);
 BOOL IsWindow(HWND hwnd);
 

@@ -46,7 +46,7 @@ void Quotation::CreateSprites(HWND hwndNew, HPALETTE hpal, short nEnglishHeightN
     CHECK_AT(n == nEnglishSprites, "n == nEnglishSprites", "DOVRELIN", 145);
     DeleteObject(hfont);
 
-    hfont = CreateFontByFace((HINSTANCE)(uintptr_t)GetWindowWord(hwnd, GWW_HINSTANCE), hdc, szFontHebrew);
+    hfont = CreateFontByFace(GetWindowInstance(hwnd), hdc, szFontHebrew);
     nLine = 0;
     n = 0;
     while (nLine < nHebrewLines && n < nHebrewSprites) {

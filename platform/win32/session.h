@@ -1,0 +1,21 @@
+// Internal to the Windows adapter: how this process was started, from its
+// command line, shared by the adapter's pieces.
+#pragma once
+
+#include <windows.h>
+
+namespace win32 {
+
+enum class Mode { Run, Preview, Configure, ChangePassword, Invalid };
+
+struct Session {
+    Mode mode = Mode::Run;
+    // The window that /p previews in, or that /c:HWND asks to own the box.
+    HWND hwndGiven = nullptr;
+    // The saver's window while it exists.
+    HWND hwndSaver = nullptr;
+};
+
+Session& CurrentSession();
+
+} // namespace win32
