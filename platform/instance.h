@@ -10,7 +10,8 @@ namespace platform {
 // what it draws on (a display, a window): copies with different scopes run
 // side by side, each with its own lock and files.
 void ScopeSystemFolder(const std::string& scope);
-// Removes the scoped folder again once it is empty.
+// Removes the scoped folder again once it is empty, and the user's folder
+// when this copy made it and nothing else is in it.
 void ReleaseSystemScope();
 
 // Claims the program's lock in its system folder. False when another copy

@@ -85,6 +85,10 @@ bool OpenVideo(const Options& options, std::string& error)
                 "): run with --headless, and --snapshot DIR or --record FILE.gif to see its pictures";
         return false;
     }
+    // Only X11 takes a window's pixels from the CPU itself; Wayland's window
+    // surface goes through SDL's renderer.
+    if (std::string(SDL_GetCurrentVideoDriver()) != "x11")
+        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
     return true;
 }
 
@@ -254,12 +258,21 @@ bool LiveHost::Start(std::string& error)
     InstallDisplay(placement_.desktop.width, placement_.desktop.height);
     ActiveDisplay()->SetWriteObserver([this](const RECT& r) { Written(r); });
     InstallSystem(this);
-    // Where the real pointer stands, as an emulated position.
-    int x = 0, y = 0;
-    SDL_GetGlobalMouseState(&x, &y);
-    const int left = options_.window ? bounds_.x + (bounds_.w - screen_.width) / 2 : bounds_.x;
-    const int top = options_.window ? bounds_.y + (bounds_.h - screen_.height) / 2 : bounds_.y;
-    ToDesktop(placement_, x - left, y - top, mouseX_, mouseY_);
+    // Where the real pointer stands, as an emulated position. Wayland tells
+    // no client where the pointer is until it enters one of its windows: the
+    // cursor stands in the middle, and the first report of the pointer is
+    // taken as that place.
+    pointerKnown_ = std::string(SDL_GetCurrentVideoDriver()) == "x11";
+    if (pointerKnown_) {
+        int x = 0, y = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        const int left = options_.window ? bounds_.x + (bounds_.w - screen_.width) / 2 : bounds_.x;
+        const int top = options_.window ? bounds_.y + (bounds_.h - screen_.height) / 2 : bounds_.y;
+        ToDesktop(placement_, x - left, y - top, mouseX_, mouseY_);
+    } else {
+        mouseX_ = placement_.desktop.width / 2;
+        mouseY_ = placement_.desktop.height / 2;
+    }
     input::PlaceCursor(mouseX_, mouseY_);
     previous_ = ClaimSingleInstance() ? nullptr : kOtherInstance;
     return true;
@@ -276,7 +289,15 @@ void LiveHost::Close()
 
 void LiveHost::MoveMouse(int realX, int realY)
 {
-    ToDesktop(placement_, realX, realY, mouseX_, mouseY_);
+    int x, y;
+    ToDesktop(placement_, realX, realY, x, y);
+    if (!pointerKnown_) {
+        pointerKnown_ = true;
+        offsetX_ = mouseX_ - x;
+        offsetY_ = mouseY_ - y;
+    }
+    mouseX_ = std::clamp(x + offsetX_, 0, placement_.desktop.width - 1);
+    mouseY_ = std::clamp(y + offsetY_, 0, placement_.desktop.height - 1);
     input::MouseMove(mouseX_, mouseY_); // inside the same emulated pixel: no move, no message
 }
 

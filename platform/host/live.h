@@ -69,7 +69,9 @@ private:
     bool sdl_ = false;
     bool pressed_ = false; // the --cycles key
     int cursorShown_ = -1;
+    bool pointerKnown_ = true;
     int mouseX_ = 0, mouseY_ = 0;
+    int offsetX_ = 0, offsetY_ = 0; // real pointer to emulated cursor, where no start position was told
     int eventFd_ = -1;
     uint64_t pictures_ = 0; // as the headless host counts them
     bool drew_ = false;

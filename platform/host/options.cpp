@@ -160,7 +160,7 @@ const std::vector<Option>& Table()
          true},
         {"--probe-display", nullptr, "only tell, by the exit code, whether a display can be reached (0) or not (2)",
          Flag(&Options::probeDisplay)},
-        {"--help", nullptr, "show these lines", Flag(&Options::help)},
+        {"--help", nullptr, "list the host options and end", Flag(&Options::help)},
         {"--version", nullptr, "show the program's version and module description", Flag(&Options::version)},
         {"--mono", nullptr, nullptr, Ignore, true},
         {"--install", nullptr, nullptr, Ignore, true},

@@ -34,6 +34,13 @@ std::string& TheScope()
     return scope;
 }
 
+// Whether this copy made the user's folder (and so may take it away).
+bool& MadeUserFolder()
+{
+    static bool made = false;
+    return made;
+}
+
 // The temporary files this process made with GetTempFileName, each held
 // with an flock while its name stands: how another copy tells a file in use
 // from one that a killed copy left behind.
@@ -117,14 +124,27 @@ std::string SystemDirectoryName(bool scoped)
 std::string SystemDirectory()
 {
     // The user's folder, then this copy's scope inside it: each made if need
-    // be, and each the user's alone.
-    for (const std::string& dir : {SystemDirectoryName(false), SystemDirectoryName(true)}) {
-        if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-            return "";
-        if (!Private(dir))
-            return "";
+    // be, and each the user's alone. A copy that ends removes the user's
+    // folder when it is empty, so it may go between the two: then again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        bool made = true;
+        for (const std::string& dir : {SystemDirectoryName(false), SystemDirectoryName(true)}) {
+            if (mkdir(dir.c_str(), 0700) == 0) {
+                if (dir == SystemDirectoryName(false))
+                    MadeUserFolder() = true;
+            } else if (errno != EEXIST) {
+                if (errno != ENOENT)
+                    return "";
+                made = false;
+                break;
+            }
+            if (!Private(dir))
+                return "";
+        }
+        if (made)
+            return SystemDirectoryName(true);
     }
-    return SystemDirectoryName(true);
+    return "";
 }
 
 int CreateReplacing(const std::string& path)
@@ -168,7 +188,11 @@ void platform::ReleaseSystemScope()
 {
     if (kernel::TheScope().empty())
         return;
-    rmdir(kernel::SystemDirectoryName(true).c_str()); // only when empty: another copy's files stay
+    // Each only when empty: another copy's folder and files stay. The user's
+    // folder goes only if this copy made it.
+    rmdir(kernel::SystemDirectoryName(true).c_str());
+    if (kernel::MadeUserFolder())
+        rmdir(kernel::SystemDirectoryName(false).c_str());
     kernel::TheScope().clear();
 }
 

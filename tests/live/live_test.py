@@ -175,6 +175,39 @@ def embedded():
                 w.wait()
 
 
+def wayland():
+    """SDL's own Wayland driver, on weston nested in the private X server."""
+    if not shutil.which("weston"):
+        print("skipped: Wayland: weston is not installed")
+        return
+    with Xvfb(1280, 960) as x:
+        runtime = tempfile.mkdtemp(prefix="dovrelin-wayland-")
+        compositor = subprocess.Popen(["weston", "--backend=x11-backend.so", "--socket=dovrelin-test", "--width=1280",
+                                       "--height=960"], env=dict(x.env, XDG_RUNTIME_DIR=runtime),
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            if not wait_for(lambda: os.path.exists(os.path.join(runtime, "dovrelin-test")), 10):
+                check(False, "Wayland: weston starts")
+                return
+            x.run("xdotool", "mousemove", "640", "480")
+            saver = Saver(x, ["--speed", "4"], env={"WAYLAND_DISPLAY": "dovrelin-test", "XDG_RUNTIME_DIR": runtime,
+                                                    "DISPLAY": ""})
+            try:
+                check(wait_for(lambda: count(x.shot()[2], NEON) > 1000, 20), "Wayland: the credits appear")
+                x.run("xdotool", "mousemove", "641", "481")
+                time.sleep(1)
+                check(saver.running(), "Wayland: the pointer's first report is where the cursor stands")
+                x.run("xdotool", "key", "space")
+                check(saver.ended_within(2) and saver.process.returncode == 0 and saver.left() == [],
+                      "Wayland: a key press ends it, nothing left (%s)" % saver.output().strip())
+            finally:
+                saver.stop()
+        finally:
+            compositor.terminate()
+            compositor.wait()
+            shutil.rmtree(runtime, ignore_errors=True)
+
+
 def about_box():
     with Xvfb(800, 600) as x:
         saver = Saver(x, ["/c"])
@@ -204,7 +237,7 @@ def main():
         if not shutil.which(tool):
             print("skipped: %s is not installed (scripts/setup installs it)" % tool)
             return SKIP
-    for test in (no_display, standalone, windowed, embedded, about_box):
+    for test in (no_display, standalone, windowed, embedded, wayland, about_box):
         test()
     if failures:
         print("%d failed" % len(failures))
