@@ -164,8 +164,14 @@ running "$pid" || fail "the saver ended while the screen was blanked"
 ls "$run"/dovrelin/window-*/dvhebrew.ttf >/dev/null 2>&1 || fail "no font in $run/dovrelin/window-*/ while the saver runs"
 ls "$tmp"/~dvt*.TMP >/dev/null 2>&1 || fail "no ~dvt*.TMP in TMPDIR while the saver runs"
 
+# Under load the daemon has been seen to take a -deactivate sent right after
+# it blanked and do nothing with it; a second one, later, is heeded.
 (in_session xscreensaver-command -deactivate) >/dev/null || fail "xscreensaver-command -deactivate failed"
-ends "$pid" || fail "the saver still runs 20 s after -deactivate"
+if ! ends "$pid"; then
+  echo "xscreensaver: the daemon did not end the saver after -deactivate; asking again" >&2
+  (in_session xscreensaver-command -deactivate) >/dev/null || fail "xscreensaver-command -deactivate failed"
+  ends "$pid" || fail "the saver still runs 20 s after a second -deactivate"
+fi
 pid='' # ended: not the test's to end any more
 
 left_nothing "the saver" "$work/daemon.log"

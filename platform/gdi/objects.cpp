@@ -98,7 +98,7 @@ BOOL DeleteObject(HGDIOBJ obj)
         if (!bitmap || bitmap->selectedIn)
             return FALSE;
         if (!s.bitmaps.IsStock(h)) {
-            bitmap->bits.clear();
+            bitmap->bits = std::vector<uint8_t>(); // given back, so memory follows what is live
             s.bitmaps.Release(h);
         }
         return TRUE;

@@ -63,8 +63,8 @@ inline std::optional<GdiKind> KindOf(uint32_t handle)
 }
 
 // A table of objects of one type. Handles carry the kind, a generation and
-// the slot, so a stale or foreign handle is recognised. Freed slots keep
-// their storage, which makes the short-lived bitmaps of sprite drawing cheap.
+// the slot, so a stale or foreign handle is recognised. Slots are reused,
+// so a handle is found without a search.
 template <class T>
 class HandleTable {
 public:
