@@ -15,13 +15,12 @@
 namespace platform::host {
 namespace {
 
-// A 16-bit instance handle for the program; another copy's is another.
-HINSTANCE const kInstance = reinterpret_cast<HINSTANCE>(uintptr_t(0x0100));
-HINSTANCE const kOtherInstance = reinterpret_cast<HINSTANCE>(uintptr_t(0x0200));
-
 } // namespace
 
-HeadlessHost::HeadlessHost(Options options) : options_(std::move(options)), cost_(options_.speed) {}
+HeadlessHost::HeadlessHost(Options options)
+    : options_(std::move(options)), cost_(options_.speed), pictures_(options_.cycles)
+{
+}
 
 HeadlessHost::~HeadlessHost()
 {
@@ -74,7 +73,7 @@ void HeadlessHost::AdvanceTo(int64_t us)
 
 void HeadlessHost::Written(const RECT& r)
 {
-    drew_ = true;
+    pictures_.Drew();
     if (recorder_)
         recorder_->Touched();
     AdvanceTo(nowUs_ + cost_.CostUs(r));
@@ -84,28 +83,17 @@ void HeadlessHost::Written(const RECT& r)
 void HeadlessHost::Wait(std::optional<uint32_t> deadline)
 {
     CloseForSignal();
-    // The program drew and now waits for its timer: a picture is done (for
-    // the saver, a quotation), and perhaps the run.
-    const bool done = drew_ && deadline;
-    if (done) {
-        drew_ = false;
-        ++pictures_;
-    }
-    if (done && !options_.snapshotDir.empty() && error_.empty()) {
+    if (pictures_.Waits(deadline.has_value()) && !options_.snapshotDir.empty() && error_.empty()) {
         char name[32];
-        std::snprintf(name, sizeof name, "/cycle-%04llu.png", static_cast<unsigned long long>(pictures_));
+        std::snprintf(name, sizeof name, "/cycle-%04llu.png", static_cast<unsigned long long>(pictures_.Count()));
         std::string why;
         if (!WritePng(*ActiveDisplay(), options_.snapshotDir + name, why))
             Fail(why);
     }
     if (idleHook_)
         idleHook_();
-    if (options_.cycles && pictures_ >= uint64_t(*options_.cycles) && !keyPressed_) {
-        keyPressed_ = true;
-        input::Key(VK_SPACE, true, false);
-        input::Key(VK_SPACE, false, false);
+    if (pictures_.PressAfterLast())
         return;
-    }
     if (deadline) {
         const int64_t ahead = std::max(TicksUntil(*deadline, Now()), 0);
         AdvanceTo((nowUs_ / 1000 + ahead) * 1000);
@@ -118,7 +106,7 @@ void HeadlessHost::Wait(std::optional<uint32_t> deadline)
     }
 }
 
-HINSTANCE HeadlessHost::Instance() const { return kInstance; }
+HINSTANCE HeadlessHost::Instance() const { return kProgramInstance; }
 
 bool HeadlessHost::Start(std::string& error)
 {
@@ -146,7 +134,7 @@ bool HeadlessHost::Start(std::string& error)
     ActiveDisplay()->SetWriteObserver([this](const RECT& r) { Written(r); });
     InstallSystem(this);
     input::PlaceCursor(options_.width / 2, options_.height / 2);
-    previous_ = ClaimSingleInstance() ? nullptr : kOtherInstance;
+    previous_ = ClaimSingleInstance() ? nullptr : kOtherCopy;
     return true;
 }
 
@@ -164,7 +152,6 @@ int HeadlessHost::Finish(int result, std::string& error)
     ActiveDisplay()->SetWriteObserver(nullptr);
     InstallSystem(nullptr);
     ReleaseSingleInstance();
-    ForgetRemovedTempFiles();
     signals_.reset();
     if (!error_.empty()) {
         error = error_;
@@ -178,7 +165,7 @@ int HeadlessHost::Run(std::string& error)
     if (!Start(error))
         return 2;
     std::string commandLine = options_.commandLine;
-    const int result = WinMain(kInstance, previous_, commandLine.data(), SW_SHOWNORMAL);
+    const int result = WinMain(kProgramInstance, previous_, commandLine.data(), SW_SHOWNORMAL);
     return Finish(result, error);
 }
 

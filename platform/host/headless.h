@@ -7,6 +7,7 @@
 #include "platform/host/cost.h"
 #include "platform/host/gif.h"
 #include "platform/host/options.h"
+#include "platform/host/program.h"
 #include "platform/system.h"
 
 #include <functional>
@@ -35,7 +36,7 @@ public:
     // How many times the program waited for its timer after drawing: for
     // the saver, how many quotations it showed. --cycles and --snapshot
     // count these.
-    uint64_t Pictures() const { return pictures_; }
+    uint64_t Pictures() const { return pictures_.Count(); }
     // The program's instance handle, and the previous copy's when one runs.
     HINSTANCE Instance() const;
     HINSTANCE PreviousInstance() const { return previous_; }
@@ -61,9 +62,7 @@ private:
     Options options_;
     CostModel cost_;
     int64_t nowUs_ = 0;
-    uint64_t pictures_ = 0;
-    bool drew_ = false;
-    bool keyPressed_ = false;
+    PictureCount pictures_;
     bool closing_ = false;
     std::string error_;
     std::unique_ptr<GifRecorder> recorder_;

@@ -22,9 +22,6 @@
 namespace platform::host {
 namespace {
 
-HINSTANCE const kInstance = reinterpret_cast<HINSTANCE>(uintptr_t(0x0100));
-HINSTANCE const kOtherInstance = reinterpret_cast<HINSTANCE>(uintptr_t(0x0200));
-
 // The descriptor the display's events arrive on, so that the host can sleep
 // in one poll() on it and on the signal pipe; -1 when the driver keeps it.
 int EventDescriptor(SDL_Window* window)
@@ -103,7 +100,7 @@ bool LiveHost::DisplayReachable(const Options& options)
     return true;
 }
 
-LiveHost::LiveHost(Options options) : options_(std::move(options)), cost_(options_.speed) {}
+LiveHost::LiveHost(Options options) : options_(std::move(options)), cost_(options_.speed), pictures_(options_.cycles) {}
 
 LiveHost::~LiveHost()
 {
@@ -274,7 +271,7 @@ bool LiveHost::Start(std::string& error)
         mouseY_ = placement_.desktop.height / 2;
     }
     input::PlaceCursor(mouseX_, mouseY_);
-    previous_ = ClaimSingleInstance() ? nullptr : kOtherInstance;
+    previous_ = ClaimSingleInstance() ? nullptr : kOtherCopy;
     return true;
 }
 
@@ -363,13 +360,18 @@ bool LiveHost::Pump()
            PeekMessage(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE);
 }
 
-void LiveHost::Present(bool due)
+int64_t LiveHost::UntilFrame() const
 {
     if (!frame_ || (target_ && target_->Gone()) || !frame_->Pending(*ActiveDisplay()))
+        return -1;
+    return std::max<int64_t>(0, presentedUs_ + frameUs_ - NowUs());
+}
+
+void LiveHost::Present()
+{
+    if (UntilFrame() != 0)
         return;
     const int64_t now = NowUs();
-    if (due && now - presentedUs_ < frameUs_)
-        return;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface)
         return;
@@ -415,14 +417,12 @@ void LiveHost::SleepUntil(int64_t untilUs)
             hurry_ = true; // the rest until the cycle's next input test runs at full speed
             return;
         }
-        Present(true);
+        Present();
         const int64_t now = NowUs();
         if (now >= untilUs)
             return;
-        int64_t wake = untilUs;
-        if (frame_->Pending(*ActiveDisplay()))
-            wake = std::min(wake, presentedUs_ + frameUs_);
-        WaitForEvents(std::max<int64_t>(0, wake - now));
+        const int64_t frame = UntilFrame();
+        WaitForEvents(frame < 0 ? untilUs - now : std::min(untilUs - now, frame));
     }
 }
 
@@ -433,11 +433,11 @@ void LiveHost::Written(const RECT& r)
         return;
     }
     frame_->Touch(r);
-    drew_ = true;
+    pictures_.Drew();
     const int64_t cost = cost_.CostUs(r);
     paceUs_ = std::max(paceUs_, NowUs()) + cost;
     if (hurry_ || cost == 0) {
-        Present(true);
+        Present();
         return;
     }
     SleepUntil(paceUs_);
@@ -450,21 +450,13 @@ void LiveHost::Wait(std::optional<uint32_t> deadline)
         return;
     }
     hurry_ = false;
-    // The program drew and now waits for its timer: a picture is done.
-    if (drew_ && deadline) {
-        drew_ = false;
-        ++pictures_;
-    }
-    if (options_.cycles && pictures_ >= uint64_t(*options_.cycles) && !pressed_) {
-        pressed_ = true;
-        input::Key(VK_SPACE, true, false);
-        input::Key(VK_SPACE, false, false);
+    pictures_.Waits(deadline.has_value());
+    if (pictures_.PressAfterLast())
         return;
-    }
     for (;;) {
         if (Pump())
             return;
-        Present(true);
+        Present();
         int64_t timeout = -1;
         if (deadline) {
             const int32_t left = TicksUntil(*deadline, Now());
@@ -472,10 +464,8 @@ void LiveHost::Wait(std::optional<uint32_t> deadline)
                 return;
             timeout = int64_t(left) * 1000;
         }
-        if (frame_->Pending(*ActiveDisplay())) {
-            const int64_t frame = std::max<int64_t>(0, presentedUs_ + frameUs_ - NowUs());
+        if (const int64_t frame = UntilFrame(); frame >= 0)
             timeout = timeout < 0 ? frame : std::min(timeout, frame);
-        }
         WaitForEvents(timeout);
     }
 }
@@ -486,8 +476,6 @@ int LiveHost::Finish(int result, std::string& error)
         ActiveDisplay()->SetWriteObserver(nullptr);
     InstallSystem(nullptr);
     ReleaseSingleInstance();
-    ForgetRemovedTempFiles();
-    ReleaseSystemScope();
     signals_.reset();
     if (!error_.empty()) {
         error = error_;
@@ -503,7 +491,7 @@ int LiveHost::Run(std::string& error)
         return 2;
     }
     std::string commandLine = options_.commandLine;
-    const int result = WinMain(kInstance, previous_, commandLine.data(), SW_SHOWNORMAL);
+    const int result = WinMain(kProgramInstance, previous_, commandLine.data(), SW_SHOWNORMAL);
     return Finish(result, error);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/host/cost.h"
 #include "platform/host/options.h"
 #include "platform/host/placement.h"
+#include "platform/host/program.h"
 #include "platform/system.h"
 
 #include <SDL.h>
@@ -49,7 +50,11 @@ private:
     bool Pump();
     void Handle(const SDL_Event& event);
     void MoveMouse(int realX, int realY);
-    void Present(bool due);
+    // Microseconds until a frame is due, 0 when one is; -1 when there is
+    // nothing to present.
+    int64_t UntilFrame() const;
+    // Presents what changed, if a frame is due.
+    void Present();
     // Sleeps until `untilUs`, or until input or a close request comes,
     // presenting frames as they fall due.
     void SleepUntil(int64_t untilUs);
@@ -60,6 +65,7 @@ private:
 
     Options options_;
     CostModel cost_;
+    PictureCount pictures_;
     int64_t startUs_ = 0;
     int64_t paceUs_ = 0;
     int64_t presentedUs_ = -1000000;
@@ -67,14 +73,11 @@ private:
     bool hurry_ = false;
     bool closing_ = false;
     bool sdl_ = false;
-    bool pressed_ = false; // the --cycles key
     int cursorShown_ = -1;
     bool pointerKnown_ = true;
     int mouseX_ = 0, mouseY_ = 0;
     int offsetX_ = 0, offsetY_ = 0; // real pointer to emulated cursor, where no start position was told
     int eventFd_ = -1;
-    uint64_t pictures_ = 0; // as the headless host counts them
-    bool drew_ = false;
     Extent screen_;
     Placement placement_;
     int displayIndex_ = 0;

@@ -1,5 +1,6 @@
 #include "platform/host/options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
@@ -17,6 +18,7 @@ struct Offer {
     const char* high = nullptr;
     const char* lowLabel = nullptr;
     const char* highLabel = nullptr;
+    const char* initial = nullptr; // where a slider starts: the option's default
 };
 
 struct Option {
@@ -132,7 +134,7 @@ const std::vector<Option>& Table()
              o.speed = f;
              return true;
          },
-         false, Offer{Offer::Slider, "speed", "Speed", "0.25", "4", "Slow", "Fast"}},
+         false, Offer{Offer::Slider, "speed", "Speed", "0.25", "4", "Slow", "Fast", "1"}},
         {"--quotes", "FILE",
          "show the quotations in FILE (written as the shipped file is) in place of the shipped ones",
          [](Options& o, const std::string& v) {
@@ -184,28 +186,23 @@ const Option* Find(const std::string& name)
     return nullptr;
 }
 
-// What XML and man(7) text must not hold as it is.
-std::string Escaped(const std::string& text, bool xml)
+// Text with some characters written as marks, for XML or man(7).
+std::string Marked(const std::string& text, std::initializer_list<std::pair<char, const char*>> marks)
 {
     std::string out;
-    for (char c : text) {
-        if (xml && c == '&')
-            out += "&amp;";
-        else if (xml && c == '<')
-            out += "&lt;";
-        else if (xml && c == '>')
-            out += "&gt;";
-        else if (xml && c == '"')
-            out += "&quot;";
-        else if (!xml && c == '-')
-            out += "\\-";
-        else if (!xml && c == '\\')
-            out += "\\e";
-        else
-            out += c;
+    for (const char c : text) {
+        const auto mark = std::find_if(marks.begin(), marks.end(), [c](const auto& m) { return m.first == c; });
+        out += mark != marks.end() ? std::string(mark->second) : std::string(1, c);
     }
     return out;
 }
+
+std::string Xml(const std::string& text)
+{
+    return Marked(text, {{'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}});
+}
+
+std::string Roff(const std::string& text) { return Marked(text, {{'-', "\\-"}, {'\\', "\\e"}}); }
 
 } // namespace
 
@@ -275,15 +272,15 @@ std::string XScreenSaverConfig()
         if (f.kind == Offer::Slider)
             xml += std::string("  <number id=\"") + f.id + "\" type=\"slider\" arg=\"" + o.name + " %\"\n" +
                    "          _label=\"" + f.label + "\" _low-label=\"" + f.lowLabel + "\" _high-label=\"" +
-                   f.highLabel + "\"\n" + "          low=\"" + f.low + "\" high=\"" + f.high + "\" default=\"1\"/>\n\n";
+                   f.highLabel + "\"\n" + "          low=\"" + f.low + "\" high=\"" + f.high + "\" default=\"" +
+                   f.initial + "\"/>\n\n";
         else if (f.kind == Offer::File)
             xml += std::string("  <file id=\"") + f.id + "\" _label=\"" + f.label + "\" arg=\"" + o.name + " %\"/>\n\n";
     }
     xml += "  <_description>\n" +
-           Escaped("Quotations of the Sages: each quotation's characters are strewn along the bottom of "
-                   "a black screen and glide, one by one, into centred lines of English, Hebrew and "
-                   "the source. A Windows 3.1 screen saver, rebuilt for Linux.",
-                   true) +
+           Xml("Quotations of the Sages: each quotation's characters are strewn along the bottom of "
+               "a black screen and glide, one by one, into centred lines of English, Hebrew and "
+               "the source. A Windows 3.1 screen saver, rebuilt for Linux.") +
            "\n  </_description>\n</screensaver>\n";
     return xml;
 }
@@ -294,26 +291,24 @@ std::string ManualPage(const std::string& version)
                       ".SH NAME\ndovrelin \\- quotations of the Sages, gliding into place\n" +
                       ".SH SYNOPSIS\n.B dovrelin\n[\\fIhost options\\fR] [\\fIsaver command line\\fR]\n" +
                       ".SH DESCRIPTION\n" +
-                      Escaped("Each quotation's characters are strewn along the bottom of a black screen and glide, "
-                              "one by one, into centred lines: English, then Hebrew, then the source. Four seconds "
-                              "later the picture scrolls up and the next quotation comes. A key press or a mouse "
-                              "move ends it. The saver command line is the Windows one: /c or -c shows the About "
-                              "box; anything else runs the saver.",
-                              false) +
+                      Roff("Each quotation's characters are strewn along the bottom of a black screen and glide, "
+                           "one by one, into centred lines: English, then Hebrew, then the source. Four seconds "
+                           "later the picture scrolls up and the next quotation comes. A key press or a mouse "
+                           "move ends it. The saver command line is the Windows one: /c or -c shows the About "
+                           "box; anything else runs the saver.") +
                       "\n.SH OPTIONS\n";
     for (const Option& o : Table()) {
         if (!o.help)
             continue;
-        man += ".TP\n.B " + Escaped(o.name, false) + (o.value ? " \\fI" + Escaped(o.value, false) + "\\fR" : "") +
-               "\n" + Escaped(o.help, false) + "\n";
+        man +=
+            ".TP\n.B " + Roff(o.name) + (o.value ? " \\fI" + Roff(o.value) + "\\fR" : "") + "\n" + Roff(o.help) + "\n";
     }
     man += ".PP\n" +
-           Escaped("XScreenSaver's -mono, -install, -noinstall, -visual, -fps, -no-fps, -geometry and -pair are "
-                   "accepted and ignored; its options take one dash or two.",
-                   false) +
+           Roff("XScreenSaver's -mono, -install, -noinstall, -visual, -fps, -no-fps, -geometry and -pair are "
+                "accepted and ignored; its options take one dash or two.") +
            "\n";
     const auto entry = [](const char* term, const char* text) {
-        return ".TP\n.B " + Escaped(term, false) + "\n" + Escaped(text, false) + "\n";
+        return ".TP\n.B " + Roff(term) + "\n" + Roff(text) + "\n";
     };
     man += ".SH EXIT STATUS\n" +
            entry("0", "the saver ended, showed its About box, or found a copy already running for the same screen") +
@@ -329,7 +324,7 @@ std::string ManualPage(const std::string& version)
                  "a folder of its own for each screen (each XScreenSaver window) holds dvhebrew.ttf and dvhebtmp.fot "
                  "while the saver runs") +
            entry("$TMPDIR/~dvtXXXX.TMP", "the quotation file while the saver runs") + ".PP\n" +
-           Escaped("The saver removes all of them when it ends.", false) + "\n";
+           Roff("The saver removes all of them when it ends.") + "\n";
     return man + ".SH SEE ALSO\n.BR xscreensaver (1),\n.BR xscreensaver\\-settings (1)\n";
 }
 

@@ -169,32 +169,31 @@ int CreateReplacing(const std::string& path)
     return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
-} // namespace platform::kernel
-
-void platform::ForgetRemovedTempFiles()
+void ForgetRemovedTempFiles()
 {
-    std::erase_if(kernel::HeldTempFiles(), [](const auto& entry) {
+    std::erase_if(HeldTempFiles(), [](const auto& entry) {
         struct stat named;
-        if (lstat(entry.first.c_str(), &named) == 0 && kernel::Held(entry.first, named))
+        if (lstat(entry.first.c_str(), &named) == 0 && Held(entry.first, named))
             return false;
         close(entry.second);
         return true;
     });
 }
 
-void platform::ScopeSystemFolder(const std::string& scope) { kernel::TheScope() = scope; }
-
-void platform::ReleaseSystemScope()
+void RemoveScopedFolders()
 {
-    if (kernel::TheScope().empty())
+    if (TheScope().empty())
         return;
-    // Each only when empty: another copy's folder and files stay. The user's
-    // folder goes only if this copy made it.
-    rmdir(kernel::SystemDirectoryName(true).c_str());
-    if (kernel::MadeUserFolder())
-        rmdir(kernel::SystemDirectoryName(false).c_str());
-    kernel::TheScope().clear();
+    // Each only when empty: another copy's folder and files stay.
+    rmdir(SystemDirectoryName(true).c_str());
+    if (MadeUserFolder())
+        rmdir(SystemDirectoryName(false).c_str());
+    TheScope().clear();
 }
+
+} // namespace platform::kernel
+
+void platform::ScopeSystemFolder(const std::string& scope) { kernel::TheScope() = scope; }
 
 using namespace platform::kernel;
 
@@ -232,7 +231,7 @@ UINT GetTempFileName(BYTE, LPCSTR prefix, UINT unique, LPSTR tempFile)
         std::memcpy(tempFile, name.c_str(), name.size() + 1);
         return unique & 0xFFFF;
     }
-    platform::ForgetRemovedTempFiles();
+    ForgetRemovedTempFiles();
     RemoveStaleTempFiles(dir, stem);
     const UINT start = (UINT(getpid()) ^ (GetTickCount() << 4)) & 0xFFFF;
     for (UINT i = 0; i < 0x10000; ++i) {

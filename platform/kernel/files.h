@@ -14,6 +14,13 @@ std::string SystemDirectory();
 // inside it (see ScopeSystemFolder).
 std::string SystemDirectoryName(bool scoped);
 
+// Lets go of the temporary files this copy holds (so that other copies see
+// them in use) whose names are gone: the program removed them.
+void ForgetRemovedTempFiles();
+// Removes the scoped folder once it is empty, and the user's folder when
+// this copy made it and nothing else is in it.
+void RemoveScopedFolders();
+
 // Opens a new file for writing, for the user alone: whatever has the name
 // (a file, a link, a hard link to another file) is removed first, never
 // written through; only a temporary file that this process made and holds is

@@ -60,11 +60,13 @@ bool ClaimSingleInstance()
 
 void ReleaseSingleInstance()
 {
-    if (g_lock.fd < 0)
-        return;
-    unlink(g_lock.path.c_str()); // while still held, so no copy locks a file without a name
-    close(g_lock.fd);
-    g_lock = Lock{};
+    if (g_lock.fd >= 0) {
+        unlink(g_lock.path.c_str()); // while still held, so no copy locks a file without a name
+        close(g_lock.fd);
+        g_lock = Lock{};
+    }
+    kernel::ForgetRemovedTempFiles();
+    kernel::RemoveScopedFolders();
 }
 
 } // namespace platform
