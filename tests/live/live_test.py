@@ -87,8 +87,14 @@ class Saver:
 def standalone():
     with Xvfb(1280, 960) as x:
         x.run("xdotool", "mousemove", "640", "480")
-        saver = Saver(x, ["--speed", "4"])
+        saver = Saver(x, [])
         try:
+            # Paced as the display cost model says: while the first English
+            # characters arrive, the rest still lie in the scatter band.
+            first = []
+            check(wait_for(lambda: first.append(x.shot()[2]) or count(first[-1], NEON) > 0, 20) and
+                  not dark(first[-1], (960 - 120, 960), 1280),
+                  "standalone: paced, the scatter band still full as the first line forms")
             check(wait_for(lambda: count(x.shot()[2], NEON) > 1000, 20), "standalone: the credits appear in their colour")
             geometry = x.run("xdotool", "search", "--name", "^Dovrelin$", "getwindowgeometry").stdout
             check("Position: 0,0" in geometry and "Geometry: 1280x960" in geometry,
