@@ -54,6 +54,14 @@ public:
         if (observer_)
             observer_(r);
     }
+    // Called before the screen's pixels are read (a copy from the screen, a
+    // scroll): the host settles what the writes so far cost there.
+    void SetReadObserver(std::function<void()> observer) { readObserver_ = std::move(observer); }
+    void NotifyRead() const
+    {
+        if (readObserver_)
+            readObserver_();
+    }
 
 private:
     int width_;
@@ -64,6 +72,7 @@ private:
     std::array<SlotUse, 256> use_{};
     uint32_t generation_ = 0;
     std::function<void(const RECT&)> observer_;
+    std::function<void()> readObserver_;
 };
 
 // Colour i of the 20 static colours of the standard Windows palette, which

@@ -21,7 +21,8 @@ void MouseButton(Button button, bool down, int x, int y);
 // Where the cursor stands before any move is reported.
 void PlaceCursor(int x, int y);
 int CursorDisplayCount();
-// Asks every window of the program to close, as a user closing it would.
-void CloseAllWindows();
+// Asks every window of the program to close, as a user closing it would;
+// false when it has none yet.
+bool CloseAllWindows();
 
 } // namespace platform::input

@@ -1,3 +1,4 @@
+#include "platform/display.h"
 #include "platform/gdi/rect.h"
 #include "platform/gdi/surface.h"
 #include "platform/kernel/trace.h"
@@ -154,6 +155,9 @@ BOOL BitBlt(HDC hdcDst, int x, int y, int cx, int cy, HDC hdcSrc, int xSrc, int 
     y = to.top;
     cx = to.right - to.left;
     cy = to.bottom - to.top;
+
+    if (s.screen)
+        platform::ActiveDisplay()->NotifyRead();
 
     Conversion conversion;
     if (!s.mono && d.mono) {

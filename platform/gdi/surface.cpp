@@ -50,6 +50,7 @@ void Surface::Scroll(const RECT& r, int dx, int dy) const
     if (!screen)
         return;
     const RECT area = Intersect(r, Bounds());
+    platform::ActiveDisplay()->NotifyRead();
     platform::ActiveDisplay()->Scroll(Offset(area, left, top), dx, dy);
     Wrote(area);
 }

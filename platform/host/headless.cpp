@@ -1,11 +1,7 @@
 #include "platform/host/headless.h"
 
-#include "platform/display.h"
 #include "platform/host/png.h"
 #include "platform/host/signals.h"
-#include "platform/host/utf8.h"
-#include "platform/input.h"
-#include "platform/instance.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,160 +9,90 @@
 #include <sys/stat.h>
 
 namespace platform::host {
-namespace {
 
-} // namespace
-
-HeadlessHost::HeadlessHost(Options options)
-    : options_(std::move(options)), cost_(options_.speed), pictures_(options_.cycles)
+HeadlessBackend::HeadlessBackend(const Options& options)
+    : desktop_{options.width, options.height}, snapshotDir_(options.snapshotDir), recordFile_(options.recordFile)
 {
 }
 
-HeadlessHost::~HeadlessHost()
+bool HeadlessBackend::Open(std::string& error)
 {
-    if (ActiveSystem() == this)
-        InstallSystem(nullptr);
+    if (!snapshotDir_.empty()) {
+        struct stat st;
+        if (mkdir(snapshotDir_.c_str(), 0755) != 0 && errno != EEXIST) {
+            error = "cannot make the folder " + snapshotDir_ + ": " + std::strerror(errno);
+            return false;
+        }
+        if (stat(snapshotDir_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            error = snapshotDir_ + " is not a folder";
+            return false;
+        }
+    }
+    if (!recordFile_.empty()) {
+        recorder_ = GifRecorder::Open(recordFile_, desktop_.width, desktop_.height, error, CaughtSignals::Pending);
+        if (!recorder_)
+            return false;
+    }
+    return true;
 }
 
-uint32_t HeadlessHost::Now() { return uint32_t(nowUs_ / 1000); }
+std::optional<Spot> HeadlessBackend::Pointer() { return Spot{desktop_.width / 2, desktop_.height / 2}; }
 
-int HeadlessHost::MessageBox(const char* text, const char* caption, unsigned style)
+void HeadlessBackend::Sleep(int64_t untilUs)
+{
+    nowUs_ = std::max(nowUs_, untilUs);
+    if (recorder_)
+        recorder_->Advance(*ActiveDisplay(), nowUs_);
+}
+
+void HeadlessBackend::Touch(const RECT&)
+{
+    if (recorder_)
+        recorder_->Touched();
+}
+
+bool HeadlessBackend::PictureDone(uint64_t count, std::string& error)
+{
+    if (snapshotDir_.empty())
+        return true;
+    char name[32];
+    std::snprintf(name, sizeof name, "/cycle-%04llu.png", static_cast<unsigned long long>(count));
+    return WritePng(*ActiveDisplay(), snapshotDir_ + name, error);
+}
+
+void HeadlessBackend::Stopping()
+{
+    if (recorder_)
+        recorder_->Stop();
+}
+
+int HeadlessBackend::MessageBox(const std::string& text, const std::string& caption, unsigned style)
 {
     // The About box is the program's answer, the rest are complaints.
     FILE* out = style == MB_OK ? stdout : stderr;
-    std::fprintf(out, "%s: %s\n", Utf8(caption).c_str(), Utf8(text).c_str());
+    std::fprintf(out, "%s: %s\n", caption.c_str(), text.c_str());
     std::fflush(out);
     return IDOK;
 }
 
-void HeadlessHost::Aborting()
+void HeadlessBackend::Aborting()
 {
     if (recorder_)
         recorder_->Abandon();
 }
 
-void HeadlessHost::Fail(const std::string& reason)
+bool HeadlessBackend::Finish(bool failed, std::string& error)
 {
-    if (error_.empty())
-        error_ = reason;
-    input::CloseAllWindows(); // the program ends by its own path and cleans up
-}
-
-void HeadlessHost::CloseForSignal()
-{
-    if (!CaughtSignals::Take())
-        return;
-    if (recorder_)
-        recorder_->Stop(); // what is recorded so far is kept, at once
-    if (!closing_) {
-        closing_ = true;
-        input::CloseAllWindows();
-    }
-}
-
-void HeadlessHost::AdvanceTo(int64_t us)
-{
-    nowUs_ = std::max(nowUs_, us);
-    if (recorder_)
-        recorder_->Advance(*ActiveDisplay(), nowUs_);
-}
-
-void HeadlessHost::Written(const RECT& r)
-{
-    pictures_.Drew();
-    if (recorder_)
-        recorder_->Touched();
-    AdvanceTo(nowUs_ + cost_.CostUs(r));
-    CloseForSignal();
-}
-
-void HeadlessHost::Wait(std::optional<uint32_t> deadline)
-{
-    CloseForSignal();
-    if (pictures_.Waits(deadline.has_value()) && !options_.snapshotDir.empty() && error_.empty()) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/cycle-%04llu.png", static_cast<unsigned long long>(pictures_.Count()));
-        std::string why;
-        if (!WritePng(*ActiveDisplay(), options_.snapshotDir + name, why))
-            Fail(why);
-    }
-    if (idleHook_)
-        idleHook_();
-    if (pictures_.PressAfterLast())
-        return;
-    if (deadline) {
-        const int64_t ahead = std::max(TicksUntil(*deadline, Now()), 0);
-        AdvanceTo((nowUs_ / 1000 + ahead) * 1000);
-        return;
-    }
-    // Nothing is due and no input will come: end the program, do not spin.
-    if (!closing_) {
-        closing_ = true;
-        input::CloseAllWindows();
-    }
-}
-
-HINSTANCE HeadlessHost::Instance() const { return kProgramInstance; }
-
-bool HeadlessHost::Start(std::string& error)
-{
-    // Caught from the start, so that a signal never ends the program with
-    // its files half made.
-    signals_ = std::make_unique<CaughtSignals>();
-    if (!options_.snapshotDir.empty()) {
-        struct stat st;
-        if (mkdir(options_.snapshotDir.c_str(), 0755) != 0 && errno != EEXIST) {
-            error = "cannot make the folder " + options_.snapshotDir + ": " + std::strerror(errno);
-            return false;
-        }
-        if (stat(options_.snapshotDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-            error = options_.snapshotDir + " is not a folder";
-            return false;
-        }
-    }
-    if (!options_.recordFile.empty()) {
-        recorder_ =
-            GifRecorder::Open(options_.recordFile, options_.width, options_.height, error, CaughtSignals::Pending);
-        if (!recorder_)
-            return false;
-    }
-    InstallDisplay(options_.width, options_.height);
-    ActiveDisplay()->SetWriteObserver([this](const RECT& r) { Written(r); });
-    InstallSystem(this);
-    input::PlaceCursor(options_.width / 2, options_.height / 2);
-    previous_ = ClaimSingleInstance() ? nullptr : kOtherCopy;
-    return true;
-}
-
-int HeadlessHost::Finish(int result, std::string& error)
-{
-    if (recorder_) {
-        AdvanceTo(nowUs_ + GifRecorder::kFrameStepUs);
-        std::string why;
-        if (!error_.empty() || !recorder_->Drawn()) // a failure, or a start that was refused
-            recorder_->Abandon();
-        else if (!recorder_->Close(why))
-            error_ = why;
-        recorder_.reset();
-    }
-    ActiveDisplay()->SetWriteObserver(nullptr);
-    InstallSystem(nullptr);
-    ReleaseSingleInstance();
-    signals_.reset();
-    if (!error_.empty()) {
-        error = error_;
-        return 2;
-    }
-    return result;
-}
-
-int HeadlessHost::Run(std::string& error)
-{
-    if (!Start(error))
-        return 2;
-    std::string commandLine = options_.commandLine;
-    const int result = WinMain(kProgramInstance, previous_, commandLine.data(), SW_SHOWNORMAL);
-    return Finish(result, error);
+    if (!recorder_)
+        return true;
+    Sleep(nowUs_ + GifRecorder::kFrameStepUs);
+    bool kept = true;
+    if (failed || !recorder_->Drawn()) // a failure, or a start that was refused
+        recorder_->Abandon();
+    else
+        kept = recorder_->Close(error);
+    recorder_.reset();
+    return kept;
 }
 
 } // namespace platform::host

@@ -1,74 +1,59 @@
-// The headless host: the emulated display in memory, on a virtual clock
-// that jumps when the program waits and advances by what the display model
-// charges for each write to the screen. A run is deterministic and as fast
-// as the CPU allows.
+// The headless back end: the emulated display in memory, on a virtual clock
+// that jumps when the host sleeps. A run is deterministic and as fast as the
+// CPU allows; its pictures go to PNG snapshots and GIF recordings.
 #pragma once
 
-#include "platform/host/cost.h"
+#include "platform/host/backend.h"
 #include "platform/host/gif.h"
-#include "platform/host/options.h"
-#include "platform/host/program.h"
-#include "platform/system.h"
+#include "platform/host/host.h"
 
-#include <functional>
 #include <memory>
-#include <string>
 
 namespace platform::host {
 
-class CaughtSignals;
-
-class HeadlessHost : public System {
+class HeadlessBackend : public Backend {
 public:
-    explicit HeadlessHost(Options options);
-    ~HeadlessHost() override;
-    HeadlessHost(const HeadlessHost&) = delete;
-    HeadlessHost& operator=(const HeadlessHost&) = delete;
+    explicit HeadlessBackend(const Options& options);
 
-    // Runs the program (its resources installed) to its end. Returns its exit
-    // code; a failure of the host's own returns 2 with a one-line reason.
-    int Run(std::string& error);
-    // Run's parts: the host ready (display, clock, input), and the host done
-    // with the program's result (its own failure first). Tests drive the
-    // program between them.
-    bool Start(std::string& error);
-    int Finish(int result, std::string& error);
-    // How many times the program waited for its timer after drawing: for
-    // the saver, how many quotations it showed. --cycles and --snapshot
-    // count these.
-    uint64_t Pictures() const { return pictures_.Count(); }
-    // The program's instance handle, and the previous copy's when one runs.
-    HINSTANCE Instance() const;
-    HINSTANCE PreviousInstance() const { return previous_; }
-    // Called whenever the program waits, after the host has done its own
-    // work there (tests look at the program's state then).
-    void SetIdleHook(std::function<void()> hook) { idleHook_ = std::move(hook); }
-
-    // Where the virtual clock starts, in milliseconds (0 unless set before
-    // Start): a test starts it just short of the tick's wrap.
+    // Where the virtual clock starts, in milliseconds: a test starts it just
+    // short of the tick's wrap.
     void StartClockAt(uint64_t ms) { nowUs_ = int64_t(ms) * 1000; }
 
-    uint32_t Now() override;
-    void Wait(std::optional<uint32_t> deadline) override;
-    int MessageBox(const char* text, const char* caption, unsigned style) override;
+    int64_t NowUs() override { return nowUs_; }
+    bool Virtual() const override { return true; }
+    bool Open(std::string& error) override;
+    Placement Where() const override { return Placement{desktop_, View{0, 0, desktop_.width, desktop_.height}}; }
+    std::optional<Spot> Pointer() override;
+    bool TakesInput() const override { return false; }
+    void Pump(std::vector<Event>&) override {}
+    void Sleep(int64_t untilUs) override;
+    void Touch(const RECT&) override;
+    bool PictureDone(uint64_t count, std::string& error) override;
+    void Stopping() override;
+    int MessageBox(const std::string& text, const std::string& caption, unsigned style) override;
     void Aborting() override;
+    bool Finish(bool failed, std::string& error) override;
 
 private:
-    void Written(const RECT& r);
-    void AdvanceTo(int64_t us);
-    void Fail(const std::string& reason);
-    void CloseForSignal();
-
-    Options options_;
-    CostModel cost_;
+    Extent desktop_;
+    std::string snapshotDir_;
+    std::string recordFile_;
     int64_t nowUs_ = 0;
-    PictureCount pictures_;
-    bool closing_ = false;
-    std::string error_;
     std::unique_ptr<GifRecorder> recorder_;
-    std::function<void()> idleHook_;
-    HINSTANCE previous_ = nullptr;
-    std::unique_ptr<CaughtSignals> signals_;
+};
+
+// The host on the headless back end, for tests and tools that drive it.
+class HeadlessHost : public Host {
+public:
+    explicit HeadlessHost(const Options& options) : HeadlessHost(options, std::make_unique<HeadlessBackend>(options)) {}
+    void StartClockAt(uint64_t ms) { backend_->StartClockAt(ms); }
+
+private:
+    HeadlessHost(const Options& options, std::unique_ptr<HeadlessBackend> backend)
+        : Host(options, std::move(backend)), backend_(static_cast<HeadlessBackend*>(&Screen()))
+    {
+    }
+    HeadlessBackend* backend_;
 };
 
 } // namespace platform::host

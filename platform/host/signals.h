@@ -1,6 +1,7 @@
-// SIGTERM, SIGINT and SIGHUP, while they are caught: the host turns each
-// into a request to close the program's windows. One that the program was
-// started with ignored stays ignored.
+// Signals, while they are caught: SIGTERM, SIGINT and SIGHUP ask the program
+// to close; every other signal that would end the process from outside
+// (SIGPIPE, SIGALRM, SIGUSR1 ...) ends it too, through the same clean-up,
+// as a failure. One that the program was started with ignored stays ignored.
 #pragma once
 
 namespace platform::host {
@@ -14,14 +15,14 @@ public:
 
     // Whether a signal came since the last call.
     static bool Take();
-    // A descriptor that becomes readable when a signal comes, so that a
-    // host sleeping in poll() wakes for it.
-    int WakeFd() const { return wake_[0]; }
     // Whether one came and waits to be taken; safe to ask often.
     static bool Pending();
-
-private:
-    int wake_[2] = {-1, -1};
+    // The name (without SIG) of the first signal that came which is not a
+    // request to close; null when none did.
+    static const char* Fatal();
+    // A descriptor that becomes readable when a signal comes, so that a
+    // back end sleeping in poll() wakes for it; -1 when there is none.
+    static int WakeFd();
 };
 
 } // namespace platform::host

@@ -118,10 +118,12 @@ void PlaceCursor(int x, int y) { TheState().cursor = POINT{x, y}; }
 
 int CursorDisplayCount() { return TheState().displayCount; }
 
-void CloseAllWindows()
+bool CloseAllWindows()
 {
+    bool any = false;
     for (HWND hwnd : user::LiveWindows())
-        PostMessage(hwnd, WM_CLOSE, 0, 0);
+        any = PostMessage(hwnd, WM_CLOSE, 0, 0) || any;
+    return any;
 }
 
 } // namespace platform::input

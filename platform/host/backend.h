@@ -1,0 +1,107 @@
+// What a back end of the host supplies: its clock, the screen it draws on
+// and the user's input there, how it presents a frame, and its message box.
+// Everything else of the program's life (the start-up order, the lock,
+// signals, pacing, the picture count, the finish and every clean-up path)
+// is the host's, written once for every back end.
+#pragma once
+
+#include "platform/display.h"
+#include "platform/host/options.h"
+#include "platform/host/placement.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::host {
+
+// What happened on the back end's screen, in its own terms.
+struct Event {
+    enum class Kind { Key, MouseMove, MouseButton, Close };
+    enum class Button { Left, Right, Middle };
+    Kind kind = Kind::Close;
+    uint16_t key = 0;  // Key: the Windows virtual-key code
+    bool down = false; // Key, MouseButton
+    bool alt = false;  // Key: with Alt held
+    Button button = Button::Left;
+    int x = 0, y = 0; // MouseMove, MouseButton: real pixels of the screen (see Placement)
+};
+
+// A real pixel where the pointer stands.
+struct Spot {
+    int x = 0;
+    int y = 0;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // Microseconds on the back end's clock.
+    virtual int64_t NowUs() = 0;
+    // A virtual clock moves only when the host sleeps on it, and never
+    // waits for anything real: a run is the same every time.
+    virtual bool Virtual() const { return false; }
+
+    // Opens what the program is shown on. False with a one-line reason.
+    virtual bool Open(std::string& error) = 0;
+    // Where the emulated desktop goes on the screen, once open.
+    virtual Placement Where() const = 0;
+    // What the copy draws on, as a name for the single-copy rule's scope;
+    // empty for the user's one folder.
+    virtual std::string Scope() const { return {}; }
+    // Where the pointer stands at the start, when the back end can tell.
+    virtual std::optional<Spot> Pointer() { return std::nullopt; }
+    // Whether the user's keys and mouse reach the program (not when another
+    // program owns the window drawn into, nor headless).
+    virtual bool TakesInput() const { return true; }
+    virtual void ShowCursor(bool) {}
+    // The screen's refresh interval: frames are presented on this grid.
+    virtual int64_t FrameUs() const { return 16667; }
+
+    // Hands over what came since the last call.
+    virtual void Pump(std::vector<Event>& events) = 0;
+    // Sleeps until `untilUs` (-1: without end), waking early for an event
+    // or a signal. A virtual clock jumps there.
+    virtual void Sleep(int64_t untilUs) = 0;
+    // Whether what the program drew on is gone (its window destroyed).
+    virtual bool Gone() const { return false; }
+    // A failure of the back end's own since the last call (a window that
+    // could not be made): the host ends the program with it. Empty if none.
+    virtual std::string TakeFailure() { return {}; }
+
+    // The display was written inside `r` (desktop pixels); since the
+    // screen's size may change, the back end may also reopen itself here.
+    virtual void Touch(const RECT& r) = 0;
+    // Whether presenting a frame would change the screen.
+    virtual bool Pending(const Display&) const { return false; }
+    virtual void Present(const Display&) {}
+
+    // The program finished picture `count` and waits (a quotation shown).
+    virtual bool PictureDone(uint64_t, std::string&) { return true; }
+    // Something is ending the program: what takes time stops at once.
+    virtual void Stopping() {}
+    virtual int MessageBox(const std::string& text, const std::string& caption, unsigned style) = 0;
+    // The program ends at once without its own clean-up (a failed check).
+    virtual void Aborting() {}
+    // The program's end: keeps what it made, or with `failed` throws it away.
+    virtual bool Finish(bool, std::string&) { return true; }
+};
+
+// A row of the back-end table: the first row whose `Runs` says yes for the
+// options is the one made.
+struct BackendRow {
+    const char* name;
+    bool (*Runs)(const Options& options);
+    std::unique_ptr<Backend> (*Make)(const Options& options);
+    // Whether it can reach a screen (--probe-display); null for one that
+    // needs none.
+    bool (*Reachable)(const Options& options);
+};
+
+// The rows this build has, in the order they are tried.
+const std::vector<BackendRow>& Backends();
+
+} // namespace platform::host

@@ -1,0 +1,25 @@
+// The back ends of this build, as rows tried in order: pictures on disk come
+// from the virtual clock; everything else is shown on the screen.
+#include "platform/host/backend.h"
+#include "platform/host/headless.h"
+#include "platform/host/sdl.h"
+
+namespace platform::host {
+namespace {
+
+bool Headless(const Options& o) { return o.headless || !o.snapshotDir.empty() || !o.recordFile.empty(); }
+std::unique_ptr<Backend> MakeHeadless(const Options& o) { return std::make_unique<HeadlessBackend>(o); }
+bool Anywhere(const Options&) { return true; }
+
+} // namespace
+
+const std::vector<BackendRow>& Backends()
+{
+    static const std::vector<BackendRow> rows = {
+        {"headless", Headless, MakeHeadless, nullptr},
+        {"sdl2", Anywhere, MakeSdlBackend, SdlDisplayReachable},
+    };
+    return rows;
+}
+
+} // namespace platform::host

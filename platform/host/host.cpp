@@ -1,0 +1,291 @@
+#include "platform/host/host.h"
+
+#include "platform/display.h"
+#include "platform/host/signals.h"
+#include "platform/host/utf8.h"
+#include "platform/input.h"
+#include "platform/instance.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::host {
+
+Host::Host(Options options, std::unique_ptr<Backend> backend)
+    : options_(std::move(options)), backend_(std::move(backend)), cost_(options_.speed), pictures_(options_.cycles)
+{
+}
+
+Host::~Host()
+{
+    if (ActiveSystem() == this)
+        InstallSystem(nullptr);
+}
+
+std::unique_ptr<Backend> Host::Pick(const Options& options, std::string& error)
+{
+    for (const BackendRow& row : Backends())
+        if (row.Runs(options))
+            return row.Make(options);
+    error = "no way to show the saver with these options";
+    return nullptr;
+}
+
+uint32_t Host::Now()
+{
+    Settle();
+    return uint32_t((backend_->NowUs() - startUs_) / 1000);
+}
+
+int Host::MessageBox(const char* text, const char* caption, unsigned style)
+{
+    return backend_->MessageBox(Utf8(text), Utf8(caption), style);
+}
+
+void Host::Aborting() { backend_->Aborting(); }
+
+void Host::Fail(const std::string& reason)
+{
+    if (error_.empty())
+        error_ = reason;
+    Close(); // the program ends by its own path and cleans up
+}
+
+void Host::Close()
+{
+    hurry_ = true;
+    closing_ = true;
+    // A close asked for before the program has a window reaches the window
+    // once there is one.
+    if (!closeAsked_)
+        closeAsked_ = input::CloseAllWindows();
+}
+
+bool Host::Start(std::string& error)
+{
+    started_ = true;
+    // Caught from the start, so that a signal never ends the program with
+    // its files half made.
+    signals_ = std::make_unique<CaughtSignals>();
+    if (!backend_->Open(error)) {
+        error_ = error;
+        return false;
+    }
+    const Placement placement = backend_->Where();
+    if (const std::string scope = backend_->Scope(); !scope.empty())
+        ScopeSystemFolder(scope);
+    startUs_ = backend_->Virtual() ? 0 : backend_->NowUs();
+    paceUs_ = backend_->NowUs();
+    InstallDisplay(placement.desktop.width, placement.desktop.height);
+    ActiveDisplay()->SetWriteObserver([this](const RECT& r) { Written(r); });
+    ActiveDisplay()->SetReadObserver([this] { Settle(); });
+    InstallSystem(this);
+    // Where the real pointer stands, as an emulated position. Where the back
+    // end cannot tell, the cursor stands in the middle, and the first report
+    // of the pointer is taken as that place.
+    if (const std::optional<Spot> at = backend_->Pointer()) {
+        ToDesktop(placement, at->x, at->y, mouseX_, mouseY_);
+    } else {
+        pointerKnown_ = false;
+        mouseX_ = placement.desktop.width / 2;
+        mouseY_ = placement.desktop.height / 2;
+    }
+    input::PlaceCursor(mouseX_, mouseY_);
+    previous_ = ClaimSingleInstance() ? nullptr : kOtherCopy;
+    return true;
+}
+
+int Host::Finish(int result, std::string& error)
+{
+    if (started_) {
+        std::string why;
+        if (!backend_->Finish(!error_.empty(), why) && error_.empty())
+            error_ = why;
+        if (Display* display = ActiveDisplay()) {
+            display->SetWriteObserver(nullptr);
+            display->SetReadObserver(nullptr);
+        }
+        InstallSystem(nullptr);
+        ReleaseSingleInstance();
+        signals_.reset();
+        started_ = false;
+    }
+    if (!error_.empty()) {
+        error = error_;
+        return 2;
+    }
+    return result;
+}
+
+int Host::Run(std::string& error)
+{
+    if (!Start(error))
+        return Finish(2, error);
+    std::string commandLine = options_.commandLine;
+    const int result = WinMain(Instance(), previous_, commandLine.data(), SW_SHOWNORMAL);
+    return Finish(result, error);
+}
+
+void Host::MoveMouse(int realX, int realY)
+{
+    const Placement placement = backend_->Where();
+    int x, y;
+    ToDesktop(placement, realX, realY, x, y);
+    if (!pointerKnown_) {
+        pointerKnown_ = true;
+        offsetX_ = mouseX_ - x;
+        offsetY_ = mouseY_ - y;
+    }
+    mouseX_ = std::clamp(x + offsetX_, 0, placement.desktop.width - 1);
+    mouseY_ = std::clamp(y + offsetY_, 0, placement.desktop.height - 1);
+    input::MouseMove(mouseX_, mouseY_); // inside the same emulated pixel: no move, no message
+}
+
+void Host::Handle(const Event& event)
+{
+    if (event.kind == Event::Kind::Close) {
+        Close();
+        return;
+    }
+    if (!backend_->TakesInput())
+        return;
+    switch (event.kind) {
+    case Event::Kind::Key: input::Key(event.key, event.down, event.alt); break;
+    case Event::Kind::MouseMove: MoveMouse(event.x, event.y); break;
+    case Event::Kind::MouseButton: {
+        MoveMouse(event.x, event.y);
+        const input::Button button = event.button == Event::Button::Left    ? input::Button::Left
+                                     : event.button == Event::Button::Right ? input::Button::Right
+                                                                            : input::Button::Middle;
+        input::MouseButton(button, event.down, mouseX_, mouseY_);
+        break;
+    }
+    case Event::Kind::Close: break;
+    }
+}
+
+bool Host::Pump()
+{
+    backend_->Pump(events_);
+    for (const Event& event : events_)
+        Handle(event);
+    events_.clear();
+    if (CaughtSignals::Take()) {
+        backend_->Stopping(); // what is recorded so far is kept, at once
+        if (const char* signal = CaughtSignals::Fatal())
+            Fail(std::string("ended by the signal SIG") + signal);
+        Close();
+    }
+    if (const std::string failure = backend_->TakeFailure(); !failure.empty())
+        Fail(failure);
+    if (backend_->Gone() || (closing_ && !closeAsked_))
+        Close();
+    const int shown = input::CursorDisplayCount() >= 0 ? 1 : 0;
+    if (shown != cursorShown_) {
+        cursorShown_ = shown;
+        backend_->ShowCursor(shown != 0);
+    }
+    // What the program's own input test would see, or a close on its way.
+    MSG msg;
+    return closing_ || PeekMessage(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) ||
+           PeekMessage(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE);
+}
+
+int64_t Host::UntilFrame()
+{
+    if (backend_->Gone() || !backend_->Pending(*ActiveDisplay()))
+        return -1;
+    return std::max<int64_t>(0, nextFrameUs_ - backend_->NowUs());
+}
+
+void Host::PresentIfDue()
+{
+    if (UntilFrame() != 0)
+        return;
+    backend_->Present(*ActiveDisplay());
+    // The grid counts from the first frame; a frame that came late moves
+    // the next to the grid point after it, it is not carried.
+    const int64_t now = backend_->NowUs();
+    const int64_t frame = std::max<int64_t>(backend_->FrameUs(), 1);
+    if (firstFrameUs_ < 0)
+        firstFrameUs_ = now;
+    nextFrameUs_ = firstFrameUs_ + ((now - firstFrameUs_) / frame + 1) * frame;
+}
+
+void Host::SleepUntil(int64_t untilUs)
+{
+    for (;;) {
+        // A virtual clock keeps its pace whatever comes, so that runs stay
+        // the same; a real one hurries until the program's next input test.
+        if (Pump() && !backend_->Virtual()) {
+            hurry_ = true;
+            return;
+        }
+        PresentIfDue();
+        const int64_t now = backend_->NowUs();
+        if (now >= untilUs)
+            return;
+        const int64_t frame = UntilFrame();
+        backend_->Sleep(frame < 0 ? untilUs : std::min(untilUs, now + frame));
+    }
+}
+
+void Host::Settle()
+{
+    // Pumping looks at the queue, which reads the clock: once is enough.
+    if (settling_)
+        return;
+    settling_ = true;
+    if (CaughtSignals::Pending())
+        Pump();
+    if (hurry_ || paceUs_ <= backend_->NowUs())
+        PresentIfDue();
+    else
+        SleepUntil(paceUs_);
+    settling_ = false;
+}
+
+void Host::Written(const RECT& r)
+{
+    backend_->Touch(r);
+    pictures_.Drew();
+    // The display is busy with this write until its cost is paid, which
+    // happens before the screen is next read.
+    paceUs_ = std::max(paceUs_, backend_->NowUs()) + cost_.CostUs(r);
+}
+
+void Host::Wait(std::optional<uint32_t> deadline)
+{
+    Settle();
+    hurry_ = false;
+    if (pictures_.Waits(deadline.has_value()) && error_.empty()) {
+        std::string why;
+        if (!backend_->PictureDone(pictures_.Count(), why))
+            Fail(why);
+    }
+    if (idleHook_)
+        idleHook_();
+    if (pictures_.PressAfterLast())
+        return;
+    for (;;) {
+        if (Pump())
+            return;
+        PresentIfDue();
+        const int64_t now = backend_->NowUs();
+        int64_t until = -1;
+        if (deadline) {
+            const int32_t left = TicksUntil(*deadline, uint32_t((now - startUs_) / 1000));
+            if (left <= 0)
+                return;
+            until = startUs_ + ((now - startUs_) / 1000 + left) * 1000;
+        } else if (backend_->Virtual()) {
+            Close(); // nothing is due and no input will come: end, do not spin
+            return;
+        }
+        if (const int64_t frame = UntilFrame(); frame >= 0)
+            until = until < 0 ? now + frame : std::min(until, now + frame);
+        backend_->Sleep(until);
+    }
+}
+
+} // namespace platform::host

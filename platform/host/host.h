@@ -1,0 +1,103 @@
+// The host: the program's one life cycle on any back end. Start-up (the
+// display, the system, the cursor, signals, the lock), the run of WinMain,
+// pacing the program's drawing by the display cost model, presenting frames
+// on the refresh grid, the picture count, and the finish with every
+// clean-up path. The back end supplies only its clock, screen, input,
+// frames and message box.
+#pragma once
+
+#include "platform/host/backend.h"
+#include "platform/host/cost.h"
+#include "platform/host/options.h"
+#include "platform/host/program.h"
+#include "platform/system.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform::host {
+
+class CaughtSignals;
+
+class Host : public System {
+public:
+    Host(Options options, std::unique_ptr<Backend> backend);
+    ~Host() override;
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // The back end the options pick from the table; nothing, with a reason,
+    // when none runs with them.
+    static std::unique_ptr<Backend> Pick(const Options& options, std::string& error);
+
+    // Runs the program (its resources installed) to its end. Returns its
+    // exit code; a failure of the host's own returns 2 with a one-line reason.
+    int Run(std::string& error);
+    // Run's parts: the host ready, and the host done with the program's
+    // result (its own failure first). Tests drive the program between them.
+    bool Start(std::string& error);
+    int Finish(int result, std::string& error);
+
+    // How many times the program waited for its timer after drawing: for
+    // the saver, how many quotations it showed.
+    uint64_t Pictures() const { return pictures_.Count(); }
+    HINSTANCE Instance() const { return kProgramInstance; }
+    // The previous copy's instance when one runs (the single-copy rule).
+    HINSTANCE PreviousInstance() const { return previous_; }
+    // Called whenever the program waits, after the host has done its own
+    // work there (tests look at the program's state then).
+    void SetIdleHook(std::function<void()> hook) { idleHook_ = std::move(hook); }
+    Backend& Screen() { return *backend_; }
+
+    uint32_t Now() override;
+    void Wait(std::optional<uint32_t> deadline) override;
+    int MessageBox(const char* text, const char* caption, unsigned style) override;
+    void Aborting() override;
+
+private:
+    void Written(const RECT& r);
+    // The program is about to read the screen or the clock: the time its
+    // writes cost is paid first, so that a frame never falls between two
+    // writes that follow each other (the halves of a sprite's move).
+    void Settle();
+    // Sleeps until `untilUs`, presenting frames as they fall due; returns
+    // early when input waits for the program or a close is on its way.
+    void SleepUntil(int64_t untilUs);
+    // Takes what the back end has; true when input waits for the program or
+    // a close is on its way.
+    bool Pump();
+    void Handle(const Event& event);
+    void MoveMouse(int realX, int realY);
+    void PresentIfDue();
+    // Microseconds until the next frame is due, 0 when one is; -1 when there
+    // is nothing to present.
+    int64_t UntilFrame();
+    void Close();
+    void Fail(const std::string& reason);
+
+    Options options_;
+    std::unique_ptr<Backend> backend_;
+    CostModel cost_;
+    PictureCount pictures_;
+    int64_t startUs_ = 0;
+    int64_t paceUs_ = 0;            // when the display has done every write so far
+    int64_t firstFrameUs_ = -1;     // the refresh grid's origin
+    int64_t nextFrameUs_ = 0;       // the grid point from which the next frame may go
+    bool hurry_ = false;            // input waits: draw at full speed until the program looks
+    bool closing_ = false;
+    bool closeAsked_ = false;
+    bool started_ = false;
+    bool settling_ = false;
+    int cursorShown_ = -1;
+    bool pointerKnown_ = true;
+    int mouseX_ = 0, mouseY_ = 0;
+    int offsetX_ = 0, offsetY_ = 0; // real pointer to emulated cursor, where no start position was told
+    std::vector<Event> events_;
+    std::unique_ptr<CaughtSignals> signals_;
+    HINSTANCE previous_ = nullptr;
+    std::function<void()> idleHook_;
+    std::string error_;
+};
+
+} // namespace platform::host

@@ -1,0 +1,469 @@
+#include "platform/host/sdl.h"
+
+#include "platform/host/frame.h"
+#include "platform/host/keys.h"
+#include "platform/host/signals.h"
+#include "platform/host/x11.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <poll.h>
+#include <utility>
+
+namespace platform::host {
+namespace {
+
+// The descriptor the display's events arrive on, so that the back end can
+// sleep in one poll() on it and on the signal pipe; -1 when the driver
+// keeps it.
+int EventDescriptor(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info))
+        return -1;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (info.subsystem == SDL_SYSWM_X11)
+        return ConnectionNumber(info.info.x11.display);
+#endif
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+    if (info.subsystem == SDL_SYSWM_WAYLAND) {
+        // SDL loads the Wayland client library itself; ask it, not the linker.
+        using GetFd = int (*)(struct wl_display*);
+        if (auto fd = reinterpret_cast<GetFd>(dlsym(RTLD_DEFAULT, "wl_display_get_fd")))
+            return fd(info.info.wl.display);
+    }
+#endif
+    return -1;
+}
+
+// A scope name for the single-copy rule: the display, or the window drawn
+// into, in letters safe for a file name.
+std::string ScopeName(const std::string& kind, const std::string& name)
+{
+    std::string out = kind + "-";
+    for (char c : name)
+        out += (std::isalnum(static_cast<unsigned char>(c)) || c == '.') ? c : '_';
+    return out;
+}
+
+// Starts SDL's video on a real screen: X11 or Wayland, whichever the
+// environment names (SDL's off-screen and console drivers are not a screen).
+bool OpenVideo(const Options& options, std::string& error)
+{
+    if (!options.display.empty())
+        setenv("DISPLAY", options.display.c_str(), 1);
+    // The window surface is presented by the CPU straight to the display
+    // server; SDL's OpenGL path without a GPU costs more and takes 100 MB.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (!chosen || !*chosen) {
+        const char* x11 = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        const std::string drivers = std::string(x11 && *x11 ? "x11," : "") + (wayland && *wayland ? "wayland" : "");
+        if (drivers.empty()) {
+            error = "no display can be reached (neither DISPLAY nor WAYLAND_DISPLAY is set): run with --headless, "
+                    "and --snapshot DIR or --record FILE.gif to see its pictures";
+            return false;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = std::string("no display can be reached (") + SDL_GetError() +
+                "): run with --headless, and --snapshot DIR or --record FILE.gif to see its pictures";
+        return false;
+    }
+    // Only X11 takes a window's pixels from the CPU itself; Wayland's window
+    // surface goes through SDL's renderer.
+    if (std::string(SDL_GetCurrentVideoDriver()) != "x11")
+        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    return true;
+}
+
+class SdlBackend : public Backend {
+public:
+    explicit SdlBackend(const Options& options) : options_(options) {}
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    int64_t NowUs() override
+    {
+        using namespace std::chrono;
+        return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+    }
+    bool Open(std::string& error) override;
+    Placement Where() const override { return placement_; }
+    std::string Scope() const override { return scope_; }
+    std::optional<Spot> Pointer() override;
+    bool TakesInput() const override { return !options_.Embedded(); }
+    void ShowCursor(bool shown) override { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
+    int64_t FrameUs() const override { return frameUs_; }
+    void Pump(std::vector<Event>& events) override;
+    void Sleep(int64_t untilUs) override;
+    bool Gone() const override { return target_ && target_->Gone(); }
+    std::string TakeFailure() override { return std::exchange(failure_, {}); }
+    void Touch(const RECT& r) override;
+    bool Pending(const Display& display) const override { return frame_ && frame_->Pending(display); }
+    void Present(const Display& display) override;
+    int MessageBox(const std::string& text, const std::string& caption, unsigned style) override;
+
+private:
+    bool PlaceOnScreen(std::string& error);
+    // Makes the window and its surface, at the first picture: a copy that
+    // ends at once never shows one.
+    bool Show();
+    bool MakeFrame();
+    void CoverOtherMonitors();
+    void Take(const SDL_Event& event, std::vector<Event>& events);
+    // A real pixel of the screen from one of a window of ours.
+    Spot FromWindow(Uint32 windowId, int x, int y) const;
+
+    Options options_;
+    bool sdl_ = false;
+    std::string scope_;
+    Extent screen_;
+    Placement placement_;
+    int displayIndex_ = 0;
+    SDL_Rect bounds_{};
+    int64_t frameUs_ = 16667;
+    SDL_Window* window_ = nullptr;
+    std::vector<SDL_Window*> blackWindows_; // the other monitors
+    SDL_Surface* canvas_ = nullptr;         // 32-bit pixels when the window's are not
+    std::unique_ptr<Frame> frame_;
+    std::unique_ptr<X11Target> target_;
+    int eventFd_ = -1;
+    std::string failure_;
+};
+
+SdlBackend::~SdlBackend()
+{
+    frame_.reset();
+    target_.reset();
+    if (canvas_)
+        SDL_FreeSurface(canvas_);
+    for (SDL_Window* w : blackWindows_)
+        SDL_DestroyWindow(w);
+    if (window_)
+        SDL_DestroyWindow(window_);
+    if (sdl_)
+        SDL_Quit();
+}
+
+bool SdlBackend::Open(std::string& error)
+{
+    if (options_.Embedded())
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1"); // the daemon is in charge
+    if (!OpenVideo(options_, error))
+        return false;
+    sdl_ = true;
+    return PlaceOnScreen(error);
+}
+
+bool SdlBackend::PlaceOnScreen(std::string& error)
+{
+    if (options_.Embedded()) {
+        std::optional<unsigned long> id = options_.windowId;
+        if (!id && !(id = RootTarget(error)))
+            return false;
+        char hex[32];
+        std::snprintf(hex, sizeof hex, "0x%lx", *id);
+        target_ = std::make_unique<X11Target>(*id);
+        if (!target_->Exists()) {
+            error = std::string("there is no window ") + hex + " to draw into";
+            return false;
+        }
+        window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(uintptr_t(*id)));
+        if (!window_) {
+            error = std::string("cannot draw into the window ") + hex + ": " + SDL_GetError();
+            return false;
+        }
+        target_->Watch(window_);
+        SDL_GetWindowSize(window_, &screen_.width, &screen_.height);
+        displayIndex_ = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+        scope_ = ScopeName("window", hex);
+    } else {
+        const int monitors = SDL_GetNumVideoDisplays();
+        if (options_.monitor >= monitors) {
+            error = "there is no monitor " + std::to_string(options_.monitor) + ": this display has " +
+                    std::to_string(monitors) + " (0 to " + std::to_string(monitors - 1) + ")";
+            return false;
+        }
+        displayIndex_ = options_.monitor;
+        SDL_GetDisplayBounds(displayIndex_, &bounds_);
+        screen_ = Extent{bounds_.w, bounds_.h};
+        if (options_.window) {
+            const Extent desktop = options_.sizeGiven ? Extent{options_.width, options_.height}
+                                                      : host::Place(screen_, nullptr, options_.scale).desktop;
+            screen_ = desktop;
+        }
+        const char* display = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        scope_ = ScopeName("display", display && *display ? display : wayland ? wayland : "default");
+    }
+    const Extent chosen{options_.width, options_.height};
+    placement_ = host::Place(screen_, options_.sizeGiven ? &chosen : nullptr, options_.scale);
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(displayIndex_, &mode) == 0 && mode.refresh_rate > 0)
+        frameUs_ = 1000000 / mode.refresh_rate;
+    return true;
+}
+
+std::optional<Spot> SdlBackend::Pointer()
+{
+    // Wayland tells no client where the pointer is until it enters one of
+    // its windows.
+    if (std::string(SDL_GetCurrentVideoDriver()) != "x11")
+        return std::nullopt;
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    const int left = options_.window ? bounds_.x + (bounds_.w - screen_.width) / 2 : bounds_.x;
+    const int top = options_.window ? bounds_.y + (bounds_.h - screen_.height) / 2 : bounds_.y;
+    return Spot{x - left, y - top};
+}
+
+void SdlBackend::CoverOtherMonitors()
+{
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect b;
+        if (i == displayIndex_ || SDL_GetDisplayBounds(i, &b) != 0)
+            continue;
+        // A monitor that shows the same pixels as the saver's is covered.
+        if (SDL_HasIntersection(&b, &bounds_))
+            continue;
+        SDL_Window* w = SDL_CreateWindow("Dovrelin", b.x, b.y, b.w, b.h, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+        if (!w)
+            continue;
+        if (!MarkFullScreen(w))
+            SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        SDL_ShowWindow(w);
+        if (SDL_Surface* s = SDL_GetWindowSurface(w)) {
+            SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+            SDL_UpdateWindowSurface(w);
+        }
+        blackWindows_.push_back(w);
+    }
+}
+
+bool SdlBackend::Show()
+{
+    if (frame_)
+        return true;
+    if (!window_) {
+        const Uint32 flags = options_.window ? 0 : SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+        const int x = options_.window ? int(SDL_WINDOWPOS_CENTERED_DISPLAY(unsigned(displayIndex_))) : bounds_.x;
+        const int y = options_.window ? int(SDL_WINDOWPOS_CENTERED_DISPLAY(unsigned(displayIndex_))) : bounds_.y;
+        window_ = SDL_CreateWindow("Dovrelin", x, y, screen_.width, screen_.height, flags);
+        if (!window_) {
+            failure_ = std::string("cannot open a window: ") + SDL_GetError();
+            return false;
+        }
+        if (!options_.window) {
+            // X11: the window manager's full screen, asked for before the
+            // window is shown; elsewhere SDL's.
+            if (!MarkFullScreen(window_))
+                SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            SDL_ShowWindow(window_);
+            CoverOtherMonitors();
+        }
+    }
+    if (!MakeFrame())
+        return false;
+    if (eventFd_ < 0)
+        eventFd_ = EventDescriptor(window_);
+    return true;
+}
+
+bool SdlBackend::MakeFrame()
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) {
+        failure_ = std::string("cannot draw into the window: ") + SDL_GetError();
+        return false;
+    }
+    if (surface->w != screen_.width || surface->h != screen_.height) {
+        // The window is not the size asked for (a window manager, a resize):
+        // the same desktop, placed anew.
+        screen_ = Extent{surface->w, surface->h};
+        const Extent desktop = placement_.desktop;
+        placement_ = host::Place(screen_, &desktop, options_.scale);
+    }
+    PixelLayout layout;
+    const SDL_PixelFormat* f = surface->format;
+    if (canvas_) {
+        SDL_FreeSurface(canvas_);
+        canvas_ = nullptr;
+    }
+    if (f->BytesPerPixel == 4) {
+        layout = PixelLayout{f->Rshift, f->Gshift, f->Bshift, f->Amask};
+    } else {
+        canvas_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_RGB888);
+        if (!canvas_) {
+            failure_ = std::string("cannot draw into the window: ") + SDL_GetError();
+            return false;
+        }
+    }
+    frame_ = std::make_unique<Frame>(screen_, placement_, layout);
+    return true;
+}
+
+Spot SdlBackend::FromWindow(Uint32 windowId, int x, int y) const
+{
+    SDL_Window* w = SDL_GetWindowFromID(windowId);
+    if (!w || w == window_ || !window_)
+        return Spot{x, y};
+    int wx = 0, wy = 0, sx = 0, sy = 0;
+    SDL_GetWindowPosition(w, &wx, &wy);
+    SDL_GetWindowPosition(window_, &sx, &sy);
+    return Spot{x + wx - sx, y + wy - sy};
+}
+
+void SdlBackend::Take(const SDL_Event& event, std::vector<Event>& events)
+{
+    switch (event.type) {
+    case SDL_QUIT: events.push_back(Event{}); return;
+    case SDL_SYSWMEVENT:
+        if (target_)
+            target_->See(event);
+        return;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+            events.push_back(Event{});
+        } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED &&
+                   SDL_GetWindowFromID(event.window.windowID) == window_ && frame_) {
+            if (!MakeFrame())
+                events.push_back(Event{});
+        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED && frame_) {
+            frame_->TouchAll();
+        }
+        return;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        Event e{Event::Kind::Key};
+        e.key = VirtualKey(event.key.keysym.sym);
+        e.down = event.type == SDL_KEYDOWN;
+        e.alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+        events.push_back(e);
+        return;
+    }
+    case SDL_MOUSEMOTION: {
+        Event e{Event::Kind::MouseMove};
+        const Spot at = FromWindow(event.motion.windowID, event.motion.x, event.motion.y);
+        e.x = at.x;
+        e.y = at.y;
+        events.push_back(e);
+        return;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        const Uint8 b = event.button.button;
+        Event e{Event::Kind::MouseButton};
+        const Spot at = FromWindow(event.button.windowID, event.button.x, event.button.y);
+        e.x = at.x;
+        e.y = at.y;
+        e.down = event.type == SDL_MOUSEBUTTONDOWN;
+        if (b != SDL_BUTTON_LEFT && b != SDL_BUTTON_RIGHT && b != SDL_BUTTON_MIDDLE) {
+            e.kind = Event::Kind::MouseMove; // another button: only where the pointer is counts
+        } else {
+            e.button = b == SDL_BUTTON_LEFT    ? Event::Button::Left
+                       : b == SDL_BUTTON_RIGHT ? Event::Button::Right
+                                               : Event::Button::Middle;
+        }
+        events.push_back(e);
+        return;
+    }
+    default: return;
+    }
+}
+
+void SdlBackend::Pump(std::vector<Event>& events)
+{
+    if (!Show())
+        return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        Take(event, events);
+}
+
+void SdlBackend::Sleep(int64_t untilUs)
+{
+    const int64_t timeoutUs = untilUs < 0 ? -1 : std::max<int64_t>(0, untilUs - NowUs());
+    // What SDL already holds would not wake a poll(); the pump also sends
+    // what Xlib has buffered.
+    SDL_PumpEvents();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+        return;
+    if (eventFd_ < 0) {
+        SDL_WaitEventTimeout(nullptr, timeoutUs < 0 ? -1 : int((timeoutUs + 999) / 1000));
+        return;
+    }
+    const int wake = CaughtSignals::WakeFd();
+    pollfd fds[2] = {{eventFd_, POLLIN, 0}, {wake, POLLIN, 0}};
+    timespec limit{timeoutUs / 1000000, long(timeoutUs % 1000000) * 1000};
+    ppoll(fds, wake >= 0 ? 2 : 1, timeoutUs < 0 ? nullptr : &limit, nullptr);
+}
+
+void SdlBackend::Touch(const RECT& r)
+{
+    if (Show())
+        frame_->Touch(r);
+}
+
+void SdlBackend::Present(const Display& display)
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface)
+        return;
+    SDL_Surface* target = canvas_ ? canvas_ : surface;
+    if (SDL_MUSTLOCK(target))
+        SDL_LockSurface(target);
+    const std::vector<View> changed = frame_->Update(display, static_cast<uint8_t*>(target->pixels), target->pitch);
+    if (SDL_MUSTLOCK(target))
+        SDL_UnlockSurface(target);
+    std::vector<SDL_Rect> rects;
+    for (const View& v : changed) {
+        SDL_Rect r{v.x, v.y, v.width, v.height};
+        rects.push_back(r);
+        if (canvas_)
+            SDL_BlitSurface(canvas_, &r, surface, &rects.back());
+    }
+    if (!rects.empty())
+        SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
+}
+
+int SdlBackend::MessageBox(const std::string& text, const std::string& caption, unsigned style)
+{
+    // Under XScreenSaver no one may answer a box: it goes to the log.
+    if (sdl_ && !options_.Embedded()) {
+        const Uint32 kind = (style & MB_ICONHAND) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+        if (SDL_ShowSimpleMessageBox(kind, caption.c_str(), text.c_str(), window_) == 0)
+            return IDOK;
+    }
+    FILE* out = style == MB_OK ? stdout : stderr;
+    std::fprintf(out, "%s: %s\n", caption.c_str(), text.c_str());
+    std::fflush(out);
+    return IDOK;
+}
+
+} // namespace
+
+bool SdlDisplayReachable(const Options& options)
+{
+    std::string error;
+    if (!OpenVideo(options, error))
+        return false;
+    SDL_Quit();
+    return true;
+}
+
+std::unique_ptr<Backend> MakeSdlBackend(const Options& options) { return std::make_unique<SdlBackend>(options); }
+
+} // namespace platform::host
