@@ -1,7 +1,7 @@
 // The program's entry on Windows: reads today's screen saver command line,
 // applies the single-copy rule, and runs the saver's own WinMain.
 #include "platform/win32/adapter.h"
-#include "platform/win32/command_line.h"
+#include "platform/host/win32/command_line.h"
 #include "platform/win32/session.h"
 
 #include <cstdio>
@@ -34,11 +34,11 @@ HINSTANCE PreviousInstance(HINSTANCE hInstance)
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpszCmdLine, int nCmdShow)
 {
-    using win32::Mode;
-    const win32::SaverCommand command = win32::ParseCommandLine(lpszCmdLine);
+    using platform::host::win32::Mode;
+    const platform::host::win32::SaverCommand command = platform::host::win32::ParseCommandLine(lpszCmdLine);
     win32::Session& session = win32::CurrentSession();
     session.mode = command.mode;
-    session.hwndGiven = command.hwnd;
+    session.hwndGiven = reinterpret_cast<HWND>(command.window);
 
     char szConfigure[] = "/c";
     char szRun[] = "/s";
@@ -49,7 +49,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpszCmdLine, int nCmdSh
         std::fprintf(stderr, "dovrelin: /p needs the number of the window to preview in: \"%s\"\n", lpszCmdLine);
         return 2;
     case Mode::Preview:
-        if (!IsWindow(command.hwnd)) {
+        if (!IsWindow(session.hwndGiven)) {
             std::fprintf(stderr, "dovrelin: no window %s to preview in\n", lpszCmdLine);
             return 2;
         }

@@ -2,11 +2,13 @@
 // command line, shared by the adapter's pieces.
 #pragma once
 
+#include "platform/host/win32/command_line.h"
+
 #include <windows.h>
 
 namespace win32 {
 
-enum class Mode { Run, Preview, Configure, ChangePassword, Invalid };
+using platform::host::win32::Mode;
 
 struct Session {
     Mode mode = Mode::Run;

@@ -1,10 +1,10 @@
 #!/bin/sh
 # dovrelin.scr end to end under Wine, on an X server and in a Wine prefix of
 # the test's own, made once for all cases and removed afterwards.
-#   run.sh SAVER PROBE COMMAND_LINE_TEST SCREENSHOT_FOLDER
+#   run.sh SAVER PROBE SCREENSHOT_FOLDER
 # Exit code 0: every case held; 1: a case failed; 77: Wine cannot run here.
 set -u
-saver=$1 probe=$2 command_line_test=$3 shots=$4
+saver=$1 probe=$2 shots=$3
 
 skip() { printf 'SKIPPED: %s\n' "$*"; exit 77; }
 failed=0
@@ -64,9 +64,6 @@ wait_for() {
   done
   return 124
 }
-
-echo "--- the command line"
-if timeout 60 wine "$command_line_test"; then ok "command lines"; else fail "command lines"; fi
 
 # The resources are stored zero-filled to whole multiples of 512 bytes.
 resources="$(dirname "$0")/../../resources"

@@ -1,14 +1,16 @@
-// Internal to the Windows adapter: today's screen saver command line.
+// Today's screen saver command line, as Windows passes it to a .scr.
 #pragma once
 
-#include "platform/win32/session.h"
+#include <cstdint>
 
-namespace win32 {
+namespace platform::host::win32 {
+
+enum class Mode { Run, Preview, Configure, ChangePassword, Invalid };
 
 struct SaverCommand {
     Mode mode;
-    // The window after /p or /c: (null when none was given).
-    HWND hwnd;
+    // The window after /p or /c: (0 when none was given).
+    uintptr_t window;
 };
 
 // "/s" runs, "/c" or "/c:HWND" configures, "/p HWND" previews in HWND, "/a"
@@ -17,4 +19,4 @@ struct SaverCommand {
 // Windows 3.1 did. A preview without a window number is Invalid.
 SaverCommand ParseCommandLine(const char* szCmdLine);
 
-} // namespace win32
+} // namespace platform::host::win32
