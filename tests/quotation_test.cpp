@@ -200,6 +200,32 @@ TEST_F(Built, ColoursOfTheCountLines)
                              {0, 204, 102, PC_RESERVED}, {153, 153, 102, PC_RESERVED}, {0, 255, 7, PC_RESERVED}}));
 }
 
+// The three scans share one red, green and blue: a component a line leaves
+// out is the one the scan before it read.
+TEST_F(Built, AColourLeftOutIsThePreviousScans)
+{
+    const struct {
+        const char* name;
+        const char* hebrewCount;
+        const char* sourceColour;
+        std::vector<COLORREF> expected; // English, Hebrew, source
+    } cases[] = {
+        {"Hebrew count alone", "1", "7 8 9", {RGB(10, 20, 30), RGB(10, 20, 30), RGB(7, 8, 9)}},
+        {"Hebrew red alone", "1 40", "7 8 9", {RGB(10, 20, 30), RGB(40, 20, 30), RGB(7, 8, 9)}},
+        {"source colour without numbers", "1 40 50 60", "white", {RGB(10, 20, 30), RGB(40, 50, 60), RGB(40, 50, 60)}},
+        {"source green and blue left out", "1", "70", {RGB(10, 20, 30), RGB(10, 20, 30), RGB(70, 20, 30)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stream stream(
+            Lines({"NEW", "Arial", "1 10 20 30", "a", "dvhebrew", c.hebrewCount, "c", "Arial", c.sourceColour, "d"}));
+        Quotation q(stream.file);
+        EXPECT_EQ(q.GetLineCount(TYPE_HEBREW), 1);
+        q.CreateSprites(hwnd, hpal, 36, 28, 16);
+        EXPECT_EQ(Colours(), c.expected);
+    }
+}
+
 TEST_F(Built, BlanksGetSpritesAndLinesMeasure)
 {
     const std::string line = "a b c d efghijklmnopqrst"; // 24 characters, 4 blanks
