@@ -118,15 +118,16 @@ Quotation::Quotation(FILE* fileInp)
 
 Quotation::~Quotation()
 {
-    // Deleting a character sprite is deleting a CSprite: it adds nothing.
+    // Each sprite is deleted as the CCharSprite it is: CSprite's destructor
+    // is not virtual.
     for (short n = 0; n < nEnglishSprites; n++)
-        delete static_cast<CSprite*>(pcsprEnglish[n]);
+        delete pcsprEnglish[n];
     delete[] pcsprEnglish;
     for (short n = 0; n < nHebrewSprites; n++)
-        delete static_cast<CSprite*>(pcsprHebrew[n]);
+        delete pcsprHebrew[n];
     delete[] pcsprHebrew;
     for (short n = 0; n < nSourceSprites; n++)
-        delete static_cast<CSprite*>(pcsprSource[n]);
+        delete pcsprSource[n];
     delete[] pcsprSource;
 }
 
