@@ -180,13 +180,13 @@ protected:
         GetPaletteEntries(hpal, 0, 3, e.data());
         return e;
     }
-    // The colours of the English, Hebrew and source lines.
-    std::vector<COLORREF> Colours()
+    // The entries that show these colours of the English, Hebrew and source lines.
+    static std::vector<PALETTEENTRY> Reserved(const std::vector<COLORREF>& colours)
     {
-        std::vector<COLORREF> c;
-        for (const PALETTEENTRY& e : Entries())
-            c.push_back(RGB(e.peRed, e.peGreen, e.peBlue));
-        return c;
+        std::vector<PALETTEENTRY> e;
+        for (const COLORREF cr : colours)
+            e.push_back({GetRValue(cr), GetGValue(cr), GetBValue(cr), PC_RESERVED});
+        return e;
     }
 };
 
@@ -222,7 +222,7 @@ TEST_F(Built, AColourLeftOutIsThePreviousScans)
         Quotation q(stream.file);
         EXPECT_EQ(q.GetLineCount(TYPE_HEBREW), 1);
         q.CreateSprites(hwnd, hpal, 36, 28, 16);
-        EXPECT_EQ(Colours(), c.expected);
+        EXPECT_EQ(Entries(), Reserved(c.expected));
     }
 }
 
@@ -452,7 +452,7 @@ TEST_F(Built, ShippedFile)
 
         // Every check of the sprite building holds.
         q.CreateSprites(hwnd, hpal, 36, 28, 16);
-        EXPECT_EQ(Colours(), (std::vector<COLORREF>{row.englishColour, row.hebrewColour, row.sourceColour}));
+        EXPECT_EQ(Entries(), Reserved({row.englishColour, row.hebrewColour, row.sourceColour}));
 
         HFONT english = CreateFont(-36, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, r.englishFace.c_str());
         HFONT hebrew = CreateFontByFace(nullptr, hdc, r.hebrewFace.c_str());
