@@ -37,10 +37,13 @@ void CutNewline(char* sz)
         *p = '\0';
 }
 
-COLORREF ColourOf(unsigned short r, unsigned short g, unsigned short b)
-{
-    return RGB(BYTE(r & 0xFF), BYTE(g & 0xFF), BYTE(b & 0xFF));
-}
+// The red, green and blue that the count and colour lines are scanned into:
+// one set for the whole record, so a component a line leaves out keeps the
+// value the scan before it read.
+struct Components {
+    unsigned short r = 0, g = 0, b = 0;
+    COLORREF Colour() const { return RGB(BYTE(r & 0xFF), BYTE(g & 0xFF), BYTE(b & 0xFF)); }
+};
 
 // A count outside 0 to 4 keeps the rows that were stored: none for a
 // negative count, four for a larger one.
@@ -49,15 +52,14 @@ short RowsKept(short nCount) { return nCount < 0 ? 0 : nCount > 4 ? 4 : nCount; 
 short Length(const char* sz) { return short(std::strlen(sz)); }
 
 // The face line, the count line and the text rows of one language.
-void ReadLanguage(FILE* fileInp, char* szFont, short& nLines, COLORREF& cr, char szText[4][80])
+void ReadLanguage(FILE* fileInp, Components& rgb, char* szFont, short& nLines, COLORREF& cr, char szText[4][80])
 {
     ReadLine(szFont, 63, fileInp);
     CutNewline(szFont);
     char szScratch[128] = "";
-    unsigned short r = 0, g = 0, b = 0;
     ReadLine(szScratch, 127, fileInp);
-    std::sscanf(szScratch, "%hd%hu%hu%hu", &nLines, &r, &g, &b);
-    cr = ColourOf(r, g, b);
+    std::sscanf(szScratch, "%hd%hu%hu%hu", &nLines, &rgb.r, &rgb.g, &rgb.b);
+    cr = rgb.Colour();
     nLines = RowsKept(nLines);
     for (short i = 0; i < nLines; i++) {
         ReadLine(szText[i], 79, fileInp);
@@ -87,16 +89,16 @@ Quotation::Quotation(FILE* fileInp)
         return;
     }
 
-    ReadLanguage(fileInp, szFontEnglish, nEnglishLines, crEnglish, szTextEnglish);
-    ReadLanguage(fileInp, szFontHebrew, nHebrewLines, crHebrew, szTextHebrew);
+    Components rgb;
+    ReadLanguage(fileInp, rgb, szFontEnglish, nEnglishLines, crEnglish, szTextEnglish);
+    ReadLanguage(fileInp, rgb, szFontHebrew, nHebrewLines, crHebrew, szTextHebrew);
 
     ReadLine(szFontSource, 63, fileInp);
     CutNewline(szFontSource);
     char szScratch[128] = "";
-    unsigned short r = 0, g = 0, b = 0;
     ReadLine(szScratch, 127, fileInp);
-    std::sscanf(szScratch, "%hu%hu%hu", &r, &g, &b);
-    crSource = ColourOf(r, g, b);
+    std::sscanf(szScratch, "%hu%hu%hu", &rgb.r, &rgb.g, &rgb.b);
+    crSource = rgb.Colour();
     ReadLine(szTextSource, 79, fileInp);
     CutNewline(szTextSource);
 
@@ -116,15 +118,16 @@ Quotation::Quotation(FILE* fileInp)
 
 Quotation::~Quotation()
 {
-    // Deleting a character sprite is deleting a CSprite: it adds nothing.
+    // Each sprite is deleted as the CCharSprite it is: CSprite's destructor
+    // is not virtual.
     for (short n = 0; n < nEnglishSprites; n++)
-        delete static_cast<CSprite*>(pcsprEnglish[n]);
+        delete pcsprEnglish[n];
     delete[] pcsprEnglish;
     for (short n = 0; n < nHebrewSprites; n++)
-        delete static_cast<CSprite*>(pcsprHebrew[n]);
+        delete pcsprHebrew[n];
     delete[] pcsprHebrew;
     for (short n = 0; n < nSourceSprites; n++)
-        delete static_cast<CSprite*>(pcsprSource[n]);
+        delete pcsprSource[n];
     delete[] pcsprSource;
 }
 

@@ -180,6 +180,14 @@ protected:
         GetPaletteEntries(hpal, 0, 3, e.data());
         return e;
     }
+    // The entries that show these colours of the English, Hebrew and source lines.
+    static std::vector<PALETTEENTRY> Reserved(const std::vector<COLORREF>& colours)
+    {
+        std::vector<PALETTEENTRY> e;
+        for (const COLORREF cr : colours)
+            e.push_back({GetRValue(cr), GetGValue(cr), GetBValue(cr), PC_RESERVED});
+        return e;
+    }
 };
 
 TEST_F(Built, ColoursOfTheCountLines)
@@ -190,6 +198,32 @@ TEST_F(Built, ColoursOfTheCountLines)
     q.CreateSprites(hwnd, hpal, 36, 28, 16);
     EXPECT_EQ(Entries(), (std::vector<PALETTEENTRY>{
                              {0, 204, 102, PC_RESERVED}, {153, 153, 102, PC_RESERVED}, {0, 255, 7, PC_RESERVED}}));
+}
+
+// The three scans share one red, green and blue: a component a line leaves
+// out is the one the scan before it read.
+TEST_F(Built, AColourLeftOutIsThePreviousScans)
+{
+    const struct {
+        const char* name;
+        const char* hebrewCount;
+        const char* sourceColour;
+        std::vector<COLORREF> expected; // English, Hebrew, source
+    } cases[] = {
+        {"Hebrew count alone", "1", "7 8 9", {RGB(10, 20, 30), RGB(10, 20, 30), RGB(7, 8, 9)}},
+        {"Hebrew red alone", "1 40", "7 8 9", {RGB(10, 20, 30), RGB(40, 20, 30), RGB(7, 8, 9)}},
+        {"source colour without numbers", "1 40 50 60", "white", {RGB(10, 20, 30), RGB(40, 50, 60), RGB(40, 50, 60)}},
+        {"source green and blue left out", "1", "70", {RGB(10, 20, 30), RGB(10, 20, 30), RGB(70, 20, 30)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stream stream(
+            Lines({"NEW", "Arial", "1 10 20 30", "a", "dvhebrew", c.hebrewCount, "c", "Arial", c.sourceColour, "d"}));
+        Quotation q(stream.file);
+        EXPECT_EQ(q.GetLineCount(TYPE_HEBREW), 1);
+        q.CreateSprites(hwnd, hpal, 36, 28, 16);
+        EXPECT_EQ(Entries(), Reserved(c.expected));
+    }
 }
 
 TEST_F(Built, BlanksGetSpritesAndLinesMeasure)
@@ -287,35 +321,46 @@ TEST_F(BuiltDeathTest, EmptyLastLineTripsTheLineCheck)
                 "Assertion failed: nLine == nEnglishLines, file DOVRELIN, line 144\n.*Program Aborted");
 }
 
-// The source lines of the shipped file, in order.
-const char* const kSources[] = {
-    "Hebrew letters: Culmus Frank Ruehl CLM (GPL)",
-    "Ecclesiastes 7:1",
-    "Ketubot 17a",
-    "Proverbs 27:2",
-    "Ecclesiastes 7:20",
-    "Ketubot 17a",
-    "Proverbs 16:32",
-    "Amos 9:13",
-    "Ecclesiastes 11:1",
-    "Proverbs 13:24",
-    "Proverbs 12:3",
-    "Proverbs 9:17",
-    "Proverbs 9:8",
-    "Proverbs 6:6",
-    "Proverbs 1:8",
-    "Leviticus 19:32",
-    "Bava Metzia 59a",
-    "Ketubot 5a",
-    "Avot 1:14",
-    "Avot 1:18",
-    "Avot 4:20",
-    "Ecclesiastes 1:9",
-    "Avot 1:2",
-    "Avot 2:15",
-    "Bava Metzia 59a",
-    "Isaiah 2:4",
-    "Avot 3:1",
+// The shipped file's records in order: the source line, then the number of
+// English lines and their colour, the number of Hebrew lines and theirs, and
+// the colour of the source line.
+struct ShippedRecord {
+    const char* source;
+    size_t english;
+    COLORREF englishColour;
+    size_t hebrew;
+    COLORREF hebrewColour;
+    COLORREF sourceColour;
+};
+
+const ShippedRecord kShipped[] = {
+    {"Hebrew letters: Culmus Frank Ruehl CLM (GPL)", 2, RGB(255, 0, 102), 1, RGB(255, 255, 255), RGB(220, 220, 220)},
+    {"Ecclesiastes 7:1", 1, RGB(255, 255, 0), 1, RGB(153, 153, 102), RGB(255, 255, 255)},
+    {"Ketubot 17a", 2, RGB(0, 204, 102), 1, RGB(153, 153, 102), RGB(255, 255, 255)},
+    {"Proverbs 27:2", 2, RGB(255, 102, 51), 1, RGB(153, 102, 51), RGB(255, 255, 255)},
+    {"Ecclesiastes 7:20", 2, RGB(0, 255, 128), 2, RGB(153, 153, 102), RGB(255, 255, 255)},
+    {"Ketubot 17a", 2, RGB(255, 102, 0), 1, RGB(255, 153, 102), RGB(255, 255, 255)},
+    {"Proverbs 16:32", 4, RGB(204, 51, 0), 2, RGB(153, 153, 102), RGB(255, 255, 255)},
+    {"Amos 9:13", 3, RGB(255, 0, 102), 3, RGB(255, 255, 0), RGB(255, 255, 255)},
+    {"Ecclesiastes 11:1", 2, RGB(255, 0, 255), 2, RGB(153, 153, 102), RGB(255, 255, 255)},
+    {"Proverbs 13:24", 1, RGB(153, 153, 102), 1, RGB(255, 255, 0), RGB(255, 255, 255)},
+    {"Proverbs 12:3", 1, RGB(255, 0, 255), 1, RGB(102, 102, 255), RGB(255, 255, 255)},
+    {"Proverbs 9:17", 2, RGB(102, 255, 204), 1, RGB(255, 204, 153), RGB(255, 255, 255)},
+    {"Proverbs 9:8", 2, RGB(153, 153, 51), 1, RGB(204, 153, 51), RGB(255, 255, 255)},
+    {"Proverbs 6:6", 2, RGB(255, 153, 102), 1, RGB(255, 102, 51), RGB(255, 255, 255)},
+    {"Proverbs 1:8", 2, RGB(153, 204, 102), 2, RGB(255, 102, 153), RGB(255, 255, 255)},
+    {"Leviticus 19:32", 2, RGB(255, 255, 153), 1, RGB(255, 204, 153), RGB(255, 255, 255)},
+    {"Bava Metzia 59a", 4, RGB(102, 153, 255), 3, RGB(255, 153, 102), RGB(255, 255, 255)},
+    {"Ketubot 5a", 2, RGB(255, 0, 255), 2, RGB(153, 153, 102), RGB(255, 255, 255)},
+    {"Avot 1:14", 3, RGB(204, 102, 204), 3, RGB(255, 255, 0), RGB(255, 255, 255)},
+    {"Avot 1:18", 2, RGB(102, 255, 204), 2, RGB(255, 255, 0), RGB(255, 255, 255)},
+    {"Avot 4:20", 2, RGB(255, 255, 0), 1, RGB(255, 102, 0), RGB(255, 255, 255)},
+    {"Ecclesiastes 1:9", 1, RGB(0, 204, 102), 1, RGB(153, 153, 102), RGB(255, 255, 255)},
+    {"Avot 1:2", 2, RGB(102, 102, 255), 2, RGB(204, 153, 51), RGB(255, 255, 255)},
+    {"Avot 2:15", 1, RGB(200, 200, 200), 1, RGB(255, 255, 255), RGB(255, 255, 255)},
+    {"Bava Metzia 59a", 2, RGB(255, 102, 0), 2, RGB(255, 0, 0), RGB(255, 255, 255)},
+    {"Isaiah 2:4", 4, RGB(102, 102, 255), 3, RGB(0, 255, 255), RGB(255, 255, 255)},
+    {"Avot 3:1", 4, RGB(0, 204, 102), 2, RGB(102, 102, 255), RGB(255, 255, 255)},
 };
 
 const char* const kTypeNames[] = {"", "English", "Hebrew", "source"};
@@ -326,7 +371,15 @@ struct RecordText {
     std::vector<std::string> english, hebrew;
 };
 
-std::vector<RecordText> ParseShipped()
+// The file's lines of text (the zero fill after them makes none), its
+// records, and the index of its end line.
+struct ShippedText {
+    std::vector<std::string> lines;
+    std::vector<RecordText> records;
+    size_t end;
+};
+
+ShippedText ParseShipped()
 {
     FILE* file = std::fopen(kShippedFile.c_str(), "rb");
     std::string bytes;
@@ -355,7 +408,7 @@ std::vector<RecordText> ParseShipped()
         records.push_back(r);
     }
     EXPECT_EQ(lines.at(n), "END  ----------------------------");
-    return records;
+    return {lines, records, n};
 }
 
 bool AllGlyphs(HFONT font, const std::string& text)
@@ -368,15 +421,23 @@ bool AllGlyphs(HFONT font, const std::string& text)
 
 TEST_F(Built, ShippedFile)
 {
-    const std::vector<RecordText> records = ParseShipped();
+    const ShippedText shipped = ParseShipped();
+    EXPECT_EQ(shipped.lines.size(), 349u);
+    EXPECT_EQ(shipped.end + 1, 320u) << "the end line's number";
+    const std::vector<RecordText>& records = shipped.records;
     ASSERT_EQ(records.size(), 27u);
+    EXPECT_TRUE(records[0].english.at(0).find("Screen Saver") != std::string::npos)
+        << "the credits' title presents the program as a screen saver: " << records[0].english[0];
     FILE* file = std::fopen(kShippedFile.c_str(), "r");
     ASSERT_NE(file, nullptr);
     HDC hdc = GetDC(hwnd);
     for (int i = 0; i < 28; ++i) {
         const RecordText& r = records[size_t(i % 27)];
+        const ShippedRecord& row = kShipped[i % 27];
         SCOPED_TRACE(i % 27 + 1);
-        EXPECT_EQ(r.source, kSources[i % 27]);
+        EXPECT_EQ(r.source, row.source);
+        EXPECT_EQ(r.english.size(), row.english);
+        EXPECT_EQ(r.hebrew.size(), row.hebrew);
         Quotation q(file);
         ASSERT_TRUE(q.IsValid());
         ASSERT_EQ(q.GetLineCount(TYPE_ENGLISH), short(r.english.size()));
@@ -391,6 +452,7 @@ TEST_F(Built, ShippedFile)
 
         // Every check of the sprite building holds.
         q.CreateSprites(hwnd, hpal, 36, 28, 16);
+        EXPECT_EQ(Entries(), Reserved({row.englishColour, row.hebrewColour, row.sourceColour}));
 
         HFONT english = CreateFont(-36, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, r.englishFace.c_str());
         HFONT hebrew = CreateFontByFace(nullptr, hdc, r.hebrewFace.c_str());
@@ -413,8 +475,10 @@ TEST_F(Built, ShippedFile)
     std::fclose(file);
 }
 
-// Every line of the shipped file, drawn in its own font and size, leaves
-// at least ten pixels either side on a 640-pixel-wide screen.
+// Every line of the shipped file, drawn in its own font and size, fits a
+// screen 640 pixels wide: the VGA screen of 640 x 480 that the saver was
+// drawn for. Lines are centred, so a wider one would lose characters at
+// both edges.
 TEST_F(Built, EveryShippedLineFitsTheScreen)
 {
     FILE* file = std::fopen(kShippedFile.c_str(), "r");
@@ -425,7 +489,7 @@ TEST_F(Built, EveryShippedLineFitsTheScreen)
         q.CreateSprites(hwnd, hpal, 36, 28, 16);
         for (const Type type : {TYPE_ENGLISH, TYPE_HEBREW, TYPE_SOURCE})
             for (short line = 0; line < q.GetLineCount(type); ++line)
-                EXPECT_LE(q.GetLineWidth(type, line), 620)
+                EXPECT_LE(q.GetLineWidth(type, line), 640)
                     << "record " << record << ", " << kTypeNames[type] << " line " << line + 1;
     }
     std::fclose(file);

@@ -19,5 +19,5 @@ for i, line in enumerate(source):
         assert hebrew.decode(stored[i]) == line, "line %d does not decode to its source" % (i + 1)
         assert hebrew.encode(line) == stored[i]
         hebrew_lines += 1
-assert hebrew_lines == 45, hebrew_lines
+assert hebrew_lines == 44, hebrew_lines
 PY

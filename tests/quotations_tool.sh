@@ -1,7 +1,9 @@
 #!/bin/sh
 # The authoring tool on a user's own file: Hebrew in UTF-8 reading order
 # becomes the font's bytes in display order, and its check refuses what
-# --quotes refuses, with FILE:LINE.
+# --quotes refuses, with FILE:LINE. The shipped file passes that check
+# without a warning: the check, too, holds a line to the 640 pixels of the
+# screen the saver was drawn for.
 set -eu
 top=$1
 export DOVRELIN_CHECKER=$2
@@ -17,3 +19,7 @@ status=0
 /usr/bin/python3 "$top/tools/build_quotations.py" --check "$work/bad.inp" 2>"$work/err" || status=$?
 [ "$status" -eq 2 ]
 grep -qx "$work/bad.inp:3: the English count is 7; a language has 0 to 4 lines" "$work/err"
+shipped=$top/resources/quotations.inp
+/usr/bin/python3 "$top/tools/build_quotations.py" --check "$shipped" >"$work/out" 2>"$work/err"
+grep -qx "$shipped: the saver takes it" "$work/out"
+[ ! -s "$work/err" ] || { cat "$work/err" >&2; exit 1; }

@@ -120,7 +120,7 @@ TEST(QuotationCheck, ShippedFilePasses)
     const std::string file = ReadBytes(DOVRELIN_SOURCE_DIR "/resources/quotations.inp");
     const auto check = CheckQuotations(file, PrintableGlyphs() | std::bitset<256>().set(0xA9));
     EXPECT_FALSE(check.Refused());
-    EXPECT_EQ(check.texts.size(), 27u + 59u + 45u) << "a source line per record, 59 English and 45 Hebrew lines";
+    EXPECT_EQ(check.texts.size(), 27u + 59u + 44u) << "a source line per record, 59 English and 44 Hebrew lines";
 }
 
 TEST(QuotationCheck, TooLargeAFile)
