@@ -1,6 +1,6 @@
 // The screen saver command line as Windows 10 and 11 pass it to dovrelin.scr.
-#include "platform/host/win32/command_line.h"
 #include "names.h"
+#include "platform/host/win32/command_line.h"
 
 #include <gtest/gtest.h>
 

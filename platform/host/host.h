@@ -81,10 +81,10 @@ private:
     CostModel cost_;
     PictureCount pictures_;
     int64_t startUs_ = 0;
-    int64_t paceUs_ = 0;            // when the display has done every write so far
-    int64_t firstFrameUs_ = -1;     // the refresh grid's origin
-    int64_t nextFrameUs_ = 0;       // the grid point from which the next frame may go
-    bool hurry_ = false;            // input waits: draw at full speed until the program looks
+    int64_t paceUs_ = 0;        // when the display has done every write so far
+    int64_t firstFrameUs_ = -1; // the refresh grid's origin
+    int64_t nextFrameUs_ = 0;   // the grid point from which the next frame may go
+    bool hurry_ = false;        // input waits: draw at full speed until the program looks
     bool closing_ = false;
     bool closeAsked_ = false;
     bool started_ = false;

@@ -1,7 +1,7 @@
 // The program's entry on Windows: reads today's screen saver command line,
 // applies the single-copy rule, and runs the saver's own WinMain.
-#include "platform/win32/adapter.h"
 #include "platform/host/win32/command_line.h"
+#include "platform/win32/adapter.h"
 #include "platform/win32/session.h"
 
 #include <cstdio>
