@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/display.h"
+#include "platform/host/event.h"
 #include "platform/host/options.h"
 #include "platform/host/placement.h"
 
@@ -16,24 +17,6 @@
 #include <vector>
 
 namespace platform::host {
-
-// What happened on the back end's screen, in its own terms.
-struct Event {
-    enum class Kind { Key, MouseMove, MouseButton, Close };
-    enum class Button { Left, Right, Middle };
-    Kind kind = Kind::Close;
-    uint16_t key = 0;  // Key: the Windows virtual-key code
-    bool down = false; // Key, MouseButton
-    bool alt = false;  // Key: with Alt held
-    Button button = Button::Left;
-    int x = 0, y = 0; // MouseMove, MouseButton: real pixels of the screen (see Placement)
-};
-
-// A real pixel where the pointer stands.
-struct Spot {
-    int x = 0;
-    int y = 0;
-};
 
 class Backend {
 public:
