@@ -47,6 +47,11 @@ public:
     // Bumped on every change of the system palette.
     uint32_t PaletteGeneration() const { return generation_; }
 
+    // The program is ending: its screen is no longer shown, so drawing on it
+    // (and reading it) does nothing from now on.
+    void Freeze() { frozen_ = true; }
+    bool Frozen() const { return frozen_; }
+
     // Called after every write to the screen with the rectangle written.
     void SetWriteObserver(std::function<void(const RECT&)> observer) { observer_ = std::move(observer); }
     void NotifyWrite(const RECT& r) const
@@ -71,6 +76,7 @@ private:
     std::array<PALETTEENTRY, 256> system_{};
     std::array<SlotUse, 256> use_{};
     uint32_t generation_ = 0;
+    bool frozen_ = false;
     std::function<void(const RECT&)> observer_;
     std::function<void()> readObserver_;
 };

@@ -31,7 +31,7 @@ HOST_LIBRARIES = re.compile(r"^(SDL2?/|SDL[_.]|gif_lib|png|pngconf|zlib)")
 # folder that a file's path starts with is its room.
 ROOMS = [
     ("platform/host/", PLATFORM_DOORS, ANY, True),
-    ("platform/win32/", SAVER_PLATFORM, ANY, False),
+    ("platform/win32/", SAVER_PLATFORM + ["platform/host/win32/command_line.h"], ANY, False),
     ("platform/", [], NOT_HOST, True),
     ("sprite/", SAVER_PLATFORM, STANDARD, False),
     ("quotation/", SAVER_PLATFORM + SPRITE, STANDARD, False),

@@ -9,7 +9,7 @@ Surface ScreenSurface(const RECT& area)
 {
     Surface s;
     platform::Display* display = platform::ActiveDisplay();
-    if (!display)
+    if (!display || display->Frozen())
         return s;
     const RECT shown = Intersect(area, RECT{0, 0, display->Width(), display->Height()});
     if (IsEmpty(shown))

@@ -55,6 +55,10 @@ void Host::Close()
 {
     hurry_ = true;
     closing_ = true;
+    // What the program still draws on its way out is never shown: however
+    // large the screen, it ends at once.
+    if (Display* display = ActiveDisplay())
+        display->Freeze();
     // A close asked for before the program has a window reaches the window
     // once there is one.
     if (!closeAsked_)
@@ -200,7 +204,9 @@ int64_t Host::UntilFrame()
 
 void Host::PresentIfDue()
 {
-    if (UntilFrame() != 0)
+    // While input waits, the program runs to its next look at the queue
+    // without being shown; what it drew meanwhile goes with the next frame.
+    if (hurry_ || UntilFrame() != 0)
         return;
     backend_->Present(*ActiveDisplay());
     // The grid counts from the first frame; a frame that came late moves
