@@ -313,7 +313,7 @@ TEST(Resources, AFullDiskIsSaidAndNothingIsLeft)
                       setrlimit(RLIMIT_FSIZE, &r);
                   });
         const Outcome o = p.Wait();
-        EXPECT_EQ(o.exitCode, 0) << o.err;
+        EXPECT_EQ(o.exitCode, 2) << o.err;
         EXPECT_EQ(o.err, "Dovrelin: Dovrelin cannot write its files in full: the disk may be full.\n");
         EXPECT_TRUE(Sandbox::Files(box.system).empty());
         EXPECT_TRUE(Sandbox::Files(box.temp).empty());
@@ -340,7 +340,7 @@ TEST(Resources, FoldersThatCannotBeWrittenAreSaid)
         SCOPED_TRACE(c.system + " " + c.temp);
         Program p({"--cycles", "1", "--speed", "0"}, {"DOVRELIN_SYSTEM_DIR=" + c.system, "TMPDIR=" + c.temp});
         const Outcome o = p.Wait();
-        EXPECT_EQ(o.exitCode, 0);
+        EXPECT_EQ(o.exitCode, 2) << "a start that failed is not a success";
         EXPECT_TRUE(OneLine(o.err)) << o.err;
         EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
         EXPECT_TRUE(Sandbox::Files(box.system).empty());

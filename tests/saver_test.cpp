@@ -406,7 +406,7 @@ TEST(SaverProgram, SystemFolderTooLongIsSaidAndNothingInstalled)
     Program p({"--cycles", "1"},
               {"DOVRELIN_SYSTEM_DIR=" + (box.root / std::string(140, 'd')).string(), "TMPDIR=" + box.temp.string()});
     const Outcome o = p.Wait();
-    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.exitCode, 2);
     EXPECT_EQ(o.err, "Dovrelin: Dovrelin's private folder has too long a path.\n");
     EXPECT_TRUE(Sandbox::Files(box.temp).empty());
     EXPECT_TRUE(Sandbox::Files(box.root / std::string(140, 'd')).empty());

@@ -39,6 +39,9 @@ uint32_t Host::Now()
 
 int Host::MessageBox(const char* text, const char* caption, unsigned style)
 {
+    // A stop box says why the program cannot go on; if it then ends as if
+    // all were well, the host says it failed.
+    complained_ = complained_ || (style & MB_ICONHAND) != 0;
     return backend_->MessageBox(Utf8(text), Utf8(caption), style);
 }
 
@@ -118,7 +121,8 @@ int Host::Finish(int result, std::string& error)
         error = error_;
         return 2;
     }
-    return result;
+    // The box said why; the exit code says that it failed.
+    return result == 0 && complained_ ? 2 : result;
 }
 
 int Host::Run(std::string& error)

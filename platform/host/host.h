@@ -98,6 +98,7 @@ private:
     HINSTANCE previous_ = nullptr;
     std::function<void()> idleHook_;
     std::string error_;
+    bool complained_ = false; // a stop box was shown
 };
 
 } // namespace platform::host

@@ -44,18 +44,6 @@ bool Whole(const std::string& s, long low, long high, long& out)
     return errno == 0 && out >= low && out <= high;
 }
 
-// An X window id, decimal or 0x hex, as XScreenSaver writes it.
-bool WindowId(const std::string& s, unsigned long& out)
-{
-    const bool hex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
-    const std::string digits = hex ? s.substr(2) : s;
-    if (digits.empty() || digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
-        return false;
-    errno = 0;
-    out = std::strtoul(digits.c_str(), nullptr, hex ? 16 : 10);
-    return errno == 0 && out != 0 && out <= 0xFFFFFFFFul;
-}
-
 std::function<bool(Options&, const std::string&)> Flag(bool Options::*field)
 {
     return [field](Options& o, const std::string&) { return o.*field = true; };
@@ -147,11 +135,8 @@ const std::vector<Option>& Table()
          Flag(&Options::root), true},
         {"--window-id", "ID", "for XScreenSaver: draw into the X window ID (decimal or 0x hex); input does not end it",
          [](Options& o, const std::string& v) {
-             unsigned long id;
-             if (!WindowId(v, id))
-                 return false;
-             o.windowId = id;
-             return true;
+             o.windowId = ParseWindowId(v);
+             return o.windowId.has_value();
          },
          true},
         {"--display", "D", "the X display to use instead of $DISPLAY",
@@ -205,6 +190,19 @@ std::string Xml(const std::string& text)
 std::string Roff(const std::string& text) { return Marked(text, {{'-', "\\-"}, {'\\', "\\e"}}); }
 
 } // namespace
+
+std::optional<unsigned long> ParseWindowId(const std::string& s)
+{
+    const bool hex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
+    const std::string digits = hex ? s.substr(2) : s;
+    if (digits.empty() || digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
+        return std::nullopt;
+    errno = 0;
+    const unsigned long id = std::strtoul(digits.c_str(), nullptr, hex ? 16 : 10);
+    if (errno != 0 || id == 0 || id > 0xFFFFFFFFul)
+        return std::nullopt;
+    return id;
+}
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error)
 {

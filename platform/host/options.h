@@ -37,6 +37,10 @@ struct Options {
     bool Embedded() const { return root || windowId.has_value(); }
 };
 
+// An X window id, decimal or 0x hex, as XScreenSaver writes it; nothing when
+// the text is not one.
+std::optional<unsigned long> ParseWindowId(const std::string& text);
+
 // Reads the options; on a bad one, returns nothing and sets a one-line reason.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
 // The lines of --help.

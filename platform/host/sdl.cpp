@@ -10,11 +10,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 
 namespace platform::host {
@@ -81,9 +86,16 @@ bool OpenVideo(const Options& options, std::string& error)
                 "): run with --headless, and --snapshot DIR or --record FILE.gif to see its pictures";
         return false;
     }
+    // SDL's off-screen and console drivers show nothing to anyone.
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if (driver != "x11" && driver != "wayland") {
+        SDL_Quit();
+        error = "SDL's " + driver + " video driver is not a display: run with --headless to draw off screen";
+        return false;
+    }
     // Only X11 takes a window's pixels from the CPU itself; Wayland's window
     // surface goes through SDL's renderer.
-    if (std::string(SDL_GetCurrentVideoDriver()) != "x11")
+    if (driver != "x11")
         SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
     return true;
 }
@@ -111,6 +123,7 @@ public:
     void Sleep(int64_t untilUs) override;
     bool Gone() const override { return target_ && target_->Gone(); }
     std::string TakeFailure() override { return std::exchange(failure_, {}); }
+    void Stopping() override { stopping_ = true; }
     void Touch(const RECT& r) override;
     bool Pending(const Display& display) const override { return frame_ && frame_->Pending(display); }
     void Present(const Display& display) override;
@@ -142,20 +155,26 @@ private:
     std::unique_ptr<X11Target> target_;
     int eventFd_ = -1;
     std::string failure_;
+    bool stopping_ = false;
 };
 
 SdlBackend::~SdlBackend()
 {
     frame_.reset();
-    target_.reset();
     if (canvas_)
         SDL_FreeSurface(canvas_);
-    for (SDL_Window* w : blackWindows_)
-        SDL_DestroyWindow(w);
-    if (window_)
-        SDL_DestroyWindow(window_);
-    if (sdl_)
-        SDL_Quit();
+    // Ended by a signal, the display server may be the reason (stopped, or
+    // hung): the process's end closes the connection without asking it.
+    if (!stopping_) {
+        for (SDL_Window* w : blackWindows_)
+            SDL_DestroyWindow(w);
+        if (window_)
+            SDL_DestroyWindow(window_);
+        if (sdl_)
+            SDL_Quit();
+    }
+    // Errors of the window's that come while it is taken down are no one's.
+    target_.reset();
 }
 
 bool SdlBackend::Open(std::string& error)
@@ -439,12 +458,50 @@ void SdlBackend::Present(const Display& display)
         SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
 }
 
+// Shows a box in a child process of its own and waits for it to be
+// answered, or for a signal, which takes the box away. False when no box
+// could be shown.
+bool ShowBoxUntilSignal(Uint32 kind, const std::string& text, const std::string& caption, SDL_Window* owner)
+{
+    int done[2];
+    if (pipe2(done, O_CLOEXEC) != 0)
+        return false;
+    const pid_t child = fork();
+    if (child < 0) {
+        close(done[0]);
+        close(done[1]);
+        return false;
+    }
+    if (child == 0) {
+        // A group of its own, which the box's own helper joins, and the
+        // default end on SIGTERM: the whole box goes at one kill.
+        setpgid(0, 0);
+        signal(SIGTERM, SIG_DFL);
+        close(done[0]);
+        _exit(SDL_ShowSimpleMessageBox(kind, caption.c_str(), text.c_str(), owner) == 0 ? 0 : 1);
+    }
+    setpgid(child, child); // as the child does, whichever comes first
+    close(done[1]);
+    // The pipe's end closes when the child ends, however it ends.
+    const int wake = CaughtSignals::WakeFd();
+    pollfd fds[2] = {{done[0], POLLIN, 0}, {wake, POLLIN, 0}};
+    while (ppoll(fds, wake >= 0 ? 2 : 1, nullptr, nullptr) < 0 && errno == EINTR && !CaughtSignals::Pending())
+        ;
+    if (!(fds[0].revents & (POLLIN | POLLHUP)))
+        kill(-child, SIGTERM);
+    close(done[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+        ;
+    return CaughtSignals::Pending() || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 int SdlBackend::MessageBox(const std::string& text, const std::string& caption, unsigned style)
 {
     // Under XScreenSaver no one may answer a box: it goes to the log.
     if (sdl_ && !options_.Embedded()) {
         const Uint32 kind = (style & MB_ICONHAND) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-        if (SDL_ShowSimpleMessageBox(kind, caption.c_str(), text.c_str(), window_) == 0)
+        if (ShowBoxUntilSignal(kind, text, caption, window_))
             return IDOK;
     }
     FILE* out = style == MB_OK ? stdout : stderr;

@@ -1,5 +1,7 @@
 #include "platform/host/x11.h"
 
+#include "platform/host/options.h"
+
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -15,12 +17,15 @@ Window g_window = 0;
 bool g_gone = false;
 XErrorHandler g_previous = nullptr;
 
-// An error about the target means it no longer exists; any other error is
-// the previous handler's (SDL's, then Xlib's, which ends the process).
+// An error about the target means it no longer exists, and once it is gone
+// every error is one of its consequences (a GC or image of the window's);
+// any other error is the previous handler's (SDL's, then Xlib's, which ends
+// the process).
 int OnError(Display* display, XErrorEvent* error)
 {
-    if (error->resourceid == g_window &&
-        (error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code == BadMatch)) {
+    if (g_gone ||
+        (error->resourceid == g_window &&
+         (error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code == BadMatch))) {
         g_gone = true;
         return 0;
     }
@@ -32,13 +37,9 @@ int OnError(Display* display, XErrorEvent* error)
 std::optional<unsigned long> RootTarget(std::string& error)
 {
     if (const char* named = std::getenv("XSCREENSAVER_WINDOW"); named && *named) {
-        char* end = nullptr;
-        errno = 0;
-        const unsigned long id = std::strtoul(named, &end, 0);
-        if (errno != 0 || *end != '\0' || id == 0) {
+        const std::optional<unsigned long> id = ParseWindowId(named);
+        if (!id)
             error = std::string("XSCREENSAVER_WINDOW is not a window id: '") + named + "'";
-            return std::nullopt;
-        }
         return id;
     }
     Display* display = XOpenDisplay(nullptr);

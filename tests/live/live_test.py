@@ -233,6 +233,15 @@ def about_box():
             check(saver.ended_within(5) and saver.process.returncode == 0, "About box: Return closes it, exit 0")
         finally:
             saver.stop()
+        # A box no one answers (no window manager, no user) ends with the program.
+        saver = Saver(x, ["/c"])
+        try:
+            check(wait_for(lambda: box() != "", 10), "About box again")
+            saver.process.send_signal(signal.SIGTERM)
+            check(saver.ended_within(5) and wait_for(lambda: box() == "", 5),
+                  "About box: SIGTERM takes the box away and ends the program")
+        finally:
+            saver.stop()
 
 
 def no_display():
@@ -241,6 +250,13 @@ def no_display():
     line = run.stderr.strip()
     check(run.returncode == 2 and "\n" not in line and all(o in line for o in ("--headless", "--snapshot", "--record")),
           "no display: one line naming --headless, --snapshot and --record, exit 2 (%r)" % line)
+    # SDL's off-screen driver shows nothing: it is no display either.
+    dummy = dict(env, SDL_VIDEODRIVER="dummy")
+    probe = subprocess.run([BINARY, "--probe-display"], env=dummy, capture_output=True, timeout=30)
+    run = subprocess.run([BINARY], env=dummy, capture_output=True, text=True, timeout=30)
+    line = run.stderr.strip()
+    check(probe.returncode == 2 and run.returncode == 2 and "\n" not in line and "--headless" in line,
+          "SDL's dummy driver: not a display, one line, exit 2 (%r)" % line)
 
 
 def main():
