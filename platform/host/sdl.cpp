@@ -59,6 +59,21 @@ std::string ScopeName(const std::string& kind, const std::string& name)
     return out;
 }
 
+// One spelling for every name of the same X screen: ":0", ":0.0" and
+// "unix:0" all reach screen 0 of display 0 through the local socket.
+std::string SameDisplay(const std::string& name)
+{
+    const size_t colon = name.rfind(':');
+    if (colon == std::string::npos)
+        return name;
+    std::string host = name.substr(0, colon), rest = name.substr(colon + 1);
+    if (host == "unix")
+        host.clear();
+    if (rest.find('.') == std::string::npos)
+        rest += ".0";
+    return host + ":" + rest;
+}
+
 // Starts SDL's video on a real screen: X11 or Wayland, whichever the
 // environment names (SDL's off-screen and console drivers are not a screen).
 bool OpenVideo(const Options& options, std::string& error)
@@ -226,7 +241,7 @@ bool SdlBackend::PlaceOnScreen(std::string& error)
         }
         const char* display = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        scope_ = ScopeName("display", display && *display ? display : wayland ? wayland : "default");
+        scope_ = ScopeName("display", display && *display ? SameDisplay(display) : wayland ? wayland : "default");
     }
     const Extent chosen{options_.width, options_.height};
     placement_ = host::Place(screen_, options_.sizeGiven ? &chosen : nullptr, options_.scale);

@@ -112,6 +112,11 @@ def standalone():
             second = Saver(x, [], beside=saver)
             check(second.ended_within(10) and second.process.returncode == 0 and saver.running(),
                   "standalone: a second copy on the same display ends at once")
+            number = x.env["DISPLAY"].lstrip(":")
+            for spelling in (":%s.0" % number, "unix:%s" % number):
+                other = Saver(x, [], env={"DISPLAY": spelling}, beside=saver)
+                check(other.ended_within(10) and other.process.returncode == 0 and saver.running(),
+                      "standalone: a copy on the same display spelt %s ends at once" % spelling)
             x.run("xdotool", "key", "space")
             check(saver.ended_within(2) and saver.process.returncode == 0, "standalone: a key press ends it with exit 0")
             check(saver.left() == [], "standalone: no file left (%s)" % saver.left())
