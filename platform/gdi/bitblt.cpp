@@ -1,5 +1,5 @@
 #include "platform/display.h"
-#include "platform/gdi/rect.h"
+#include "platform/rect.h"
 #include "platform/gdi/surface.h"
 #include "platform/kernel/trace.h"
 
@@ -124,6 +124,10 @@ struct Conversion {
 } // namespace platform::gdi
 
 using namespace platform::gdi;
+using platform::Intersect;
+using platform::IsEmpty;
+using platform::Offset;
+using platform::RectAt;
 
 BOOL BitBlt(HDC hdcDst, int x, int y, int cx, int cy, HDC hdcSrc, int xSrc, int ySrc, DWORD rop)
 {

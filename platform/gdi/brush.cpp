@@ -1,4 +1,4 @@
-#include "platform/gdi/rect.h"
+#include "platform/rect.h"
 #include "platform/gdi/surface.h"
 #include "platform/kernel/trace.h"
 
@@ -6,6 +6,8 @@
 #include <string>
 
 using namespace platform::gdi;
+using platform::Intersect;
+using platform::IsEmpty;
 
 HGDIOBJ GetStockObject(int object)
 {
