@@ -372,6 +372,7 @@ TEST(Frame, WhatIsSentEqualsAConversionOfTheWholeDisplay)
         {"x1", {640, 480}, {}, Scale::Integer},
         {"x2", {1280, 960}, {}, Scale::Integer},
         {"x3, odd sizes, black around", {1930, 1446}, {}, Scale::Integer},
+        {"x5", {3200, 2400}, {}, Scale::Integer},
         {"fit, not a whole factor", {1000, 700}, Extent{640, 480}, Scale::Fit},
         {"shrunk: a preview", {152, 112}, {}, Scale::Integer},
         {"shrunk, not by half", {500, 300}, {}, Scale::Integer},
@@ -440,6 +441,10 @@ TEST(Frame, WhatIsSentEqualsAConversionOfTheWholeDisplay)
              s.display.Row(460)[600] = s.slots[2];
              s.frame.Touch(RECT{600, 460, 601, 461});
              s.display.SetSlotColour(s.slots[2], PALETTEENTRY{0, 250, 250, 0});
+         }},
+        {"a lone pixel's slot changed colour",
+         [](Shown& s) {
+             s.display.SetSlotColour(s.slots[2], PALETTEENTRY{120, 0, 250, 0});
          }},
         {"drawn again whole", [](Shown& s) { s.frame.TouchAll(); }},
     };

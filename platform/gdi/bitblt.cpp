@@ -1,7 +1,7 @@
 #include "platform/display.h"
-#include "platform/rect.h"
 #include "platform/gdi/surface.h"
 #include "platform/kernel/trace.h"
+#include "platform/rect.h"
 
 #include <algorithm>
 #include <cstdio>

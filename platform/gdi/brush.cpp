@@ -1,6 +1,6 @@
-#include "platform/rect.h"
 #include "platform/gdi/surface.h"
 #include "platform/kernel/trace.h"
+#include "platform/rect.h"
 
 #include <algorithm>
 #include <string>

@@ -1,6 +1,6 @@
 #include "platform/gdi/font.h"
-#include "platform/rect.h"
 #include "platform/gdi/surface.h"
+#include "platform/rect.h"
 
 #include <algorithm>
 

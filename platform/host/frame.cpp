@@ -188,6 +188,7 @@ View Frame::Cover(const RECT& r) const
 }
 
 // Real pixels [x, x + width) of the view's row that shows emulated row `in`.
+// With a whole factor, Cover's rectangles hold whole blocks.
 void Frame::DrawRow(const uint8_t* in, int x, int width, uint32_t* out) const
 {
     if (!factor_) {
@@ -195,24 +196,17 @@ void Frame::DrawRow(const uint8_t* in, int x, int width, uint32_t* out) const
             out[i] = colours_[in[columns_[size_t(x + i)]]];
         return;
     }
-    const int k = factor_;
-    const int end = x + width;
-    for (; x < end && x % k; ++x) // a block cut at the left
-        *out++ = colours_[in[x / k]];
-    const int blocks = (end - x) / k;
-    const uint8_t* from = in + x / k;
+    const int k = factor_, blocks = width / k;
+    in += x / k;
     switch (k) {
-    case 1: Blocks<1>(from, blocks, colours_.data(), out); break;
-    case 2: Blocks<2>(from, blocks, colours_.data(), out); break;
-    case 3: Blocks<3>(from, blocks, colours_.data(), out); break;
-    case 4: Blocks<4>(from, blocks, colours_.data(), out); break;
+    case 1: Blocks<1>(in, blocks, colours_.data(), out); break;
+    case 2: Blocks<2>(in, blocks, colours_.data(), out); break;
+    case 3: Blocks<3>(in, blocks, colours_.data(), out); break;
+    case 4: Blocks<4>(in, blocks, colours_.data(), out); break;
     default:
         for (int i = 0; i < blocks; ++i)
-            std::fill_n(out + size_t(i) * size_t(k), k, colours_[from[i]]);
+            std::fill_n(out + size_t(i) * size_t(k), k, colours_[in[i]]);
     }
-    out += size_t(blocks) * size_t(k);
-    for (x += blocks * k; x < end; ++x) // and at the right
-        *out++ = colours_[in[x / k]];
 }
 
 void Frame::Draw(const View& real, uint8_t* pixels, int pitch) const

@@ -1,6 +1,6 @@
 // Painting: update regions, erasing and scrolling a window's pixels.
-#include "platform/rect.h"
 #include "platform/gdi/surface.h"
+#include "platform/rect.h"
 #include "platform/user/windows.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "platform/user/windows.h"
 
 #include "platform/display.h"
-#include "platform/rect.h"
 #include "platform/kernel/trace.h"
+#include "platform/rect.h"
 #include "platform/testing.h"
 #include "platform/user/queue.h"
 
