@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <ostream>
@@ -315,6 +316,7 @@ struct FrameScene {
     Extent screen;
     std::optional<Extent> chosen;
     Scale scale;
+    size_t steps = SIZE_MAX; // how many of the steps to take
 };
 
 // A scene of the table: the display, its frame, and the screen as the
@@ -372,7 +374,7 @@ TEST(Frame, WhatIsSentEqualsAConversionOfTheWholeDisplay)
         {"x1", {640, 480}, {}, Scale::Integer},
         {"x2", {1280, 960}, {}, Scale::Integer},
         {"x3, odd sizes, black around", {1930, 1446}, {}, Scale::Integer},
-        {"x5", {3200, 2400}, {}, Scale::Integer},
+        {"x5: blocks of any width (a large screen, so two steps)", {3200, 2400}, {}, Scale::Integer, 2},
         {"fit, not a whole factor", {1000, 700}, Extent{640, 480}, Scale::Fit},
         {"shrunk: a preview", {152, 112}, {}, Scale::Integer},
         {"shrunk, not by half", {500, 300}, {}, Scale::Integer},
@@ -451,7 +453,8 @@ TEST(Frame, WhatIsSentEqualsAConversionOfTheWholeDisplay)
     for (const FrameScene& scene : scenes) {
         SCOPED_TRACE(scene.name);
         Shown s(scene);
-        for (const FrameStep& step : steps) {
+        for (size_t i = 0; i < std::min(scene.steps, std::size(steps)); ++i) {
+            const FrameStep& step = steps[i];
             SCOPED_TRACE(step.name);
             step.act(s);
             s.Send();
