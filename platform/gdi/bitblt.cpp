@@ -1,7 +1,7 @@
 #include "platform/display.h"
-#include "platform/gdi/rect.h"
 #include "platform/gdi/surface.h"
 #include "platform/kernel/trace.h"
+#include "platform/rect.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -124,6 +124,10 @@ struct Conversion {
 } // namespace platform::gdi
 
 using namespace platform::gdi;
+using platform::Intersect;
+using platform::IsEmpty;
+using platform::Offset;
+using platform::RectAt;
 
 BOOL BitBlt(HDC hdcDst, int x, int y, int cx, int cy, HDC hdcSrc, int xSrc, int ySrc, DWORD rop)
 {

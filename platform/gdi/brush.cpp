@@ -1,11 +1,13 @@
-#include "platform/gdi/rect.h"
 #include "platform/gdi/surface.h"
 #include "platform/kernel/trace.h"
+#include "platform/rect.h"
 
 #include <algorithm>
 #include <string>
 
 using namespace platform::gdi;
+using platform::Intersect;
+using platform::IsEmpty;
 
 HGDIOBJ GetStockObject(int object)
 {

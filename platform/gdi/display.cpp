@@ -1,6 +1,6 @@
 #include "platform/display.h"
 
-#include "platform/gdi/rect.h"
+#include "platform/rect.h"
 
 #include <algorithm>
 #include <climits>
@@ -101,10 +101,10 @@ std::vector<uint8_t> Display::Pixels() const
 
 void Display::Scroll(const RECT& area, int dx, int dy)
 {
-    const RECT clip = gdi::Intersect(area, RECT{0, 0, width_, height_});
+    const RECT clip = Intersect(area, RECT{0, 0, width_, height_});
     const int left = clip.left, right = clip.right, top = clip.top, bottom = clip.bottom;
     const int w = right - left, h = bottom - top;
-    if (gdi::IsEmpty(clip) || (dx == 0 && dy == 0) || std::abs(dx) >= w || std::abs(dy) >= h)
+    if (IsEmpty(clip) || (dx == 0 && dy == 0) || std::abs(dx) >= w || std::abs(dy) >= h)
         return;
     if (dx == 0 && w == width_ && 2 * std::abs(dy) <= h) {
         // Whole rows: rotate the row table. The uncovered rows then hold the

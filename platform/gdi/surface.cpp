@@ -1,7 +1,7 @@
 #include "platform/gdi/surface.h"
 
 #include "platform/display.h"
-#include "platform/gdi/rect.h"
+#include "platform/rect.h"
 
 namespace platform::gdi {
 

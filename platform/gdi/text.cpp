@@ -1,10 +1,13 @@
 #include "platform/gdi/font.h"
-#include "platform/gdi/rect.h"
 #include "platform/gdi/surface.h"
+#include "platform/rect.h"
 
 #include <algorithm>
 
 using namespace platform::gdi;
+using platform::Intersect;
+using platform::IsEmpty;
+using platform::RectAt;
 
 // Text at its cell's top-left corner. In opaque mode each character's cell,
 // its advance by the font's height, is filled with the background colour;

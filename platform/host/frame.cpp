@@ -1,5 +1,8 @@
 #include "platform/host/frame.h"
 
+#include "platform/host/changes.h"
+#include "platform/rect.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -10,43 +13,69 @@ namespace {
 // to convert than the bookkeeping is to keep.
 constexpr size_t kMostRectangles = 16;
 
-bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-
-// Whether two rectangles overlap or touch.
-bool Meet(const RECT& a, const RECT& b)
-{
-    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
-}
-
-RECT Union(const RECT& a, const RECT& b)
-{
-    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                std::max(a.bottom, b.bottom)};
-}
+// What sending one more rectangle costs, in real pixels sent: the request
+// and its setting up, against a few kilobytes copied.
+constexpr long long kRectangleCost = 4096;
 
 // The first real coordinate whose emulated one is at least `e`.
 int RealStart(long long e, int shown, int size) { return int((e * shown + size - 1) / size); }
+
+uint32_t* RowAt(uint8_t* pixels, int pitch, int x, int y)
+{
+    return reinterpret_cast<uint32_t*>(pixels + size_t(y) * size_t(pitch)) + x;
+}
+
+// `count` emulated pixels, each as K real ones.
+template <int K>
+void Blocks(const uint8_t* in, int count, const uint32_t* colours, uint32_t* out)
+{
+    for (int i = 0; i < count; ++i, out += K) {
+        const uint32_t c = colours[in[i]];
+        for (int j = 0; j < K; ++j)
+            out[j] = c;
+    }
+}
+
+// The slots a row holds.
+std::bitset<256> SlotsOf(const uint8_t* row, int width)
+{
+    std::bitset<256> used;
+    if (width > 0 && std::memcmp(row, row + 1, size_t(width - 1)) == 0) // all one colour, as most rows are
+        return used.set(row[0]);
+    for (int x = 0; x < width; ++x)
+        used.set(row[x]);
+    return used;
+}
 
 } // namespace
 
 Frame::Frame(Extent screen, Placement placement, PixelLayout layout)
     : screen_(screen), placement_(placement), layout_(layout),
-      shown_(size_t(placement.desktop.width) * size_t(placement.desktop.height))
+      shown_(size_t(placement.desktop.width) * size_t(placement.desktop.height)),
+      used_(size_t(placement.desktop.height)), stale_(size_t(placement.desktop.height))
 {
     const View& v = placement_.view;
-    columns_.resize(size_t(v.width));
+    const Extent& d = placement_.desktop;
+    const long long realArea = std::max(1LL, (long long)v.width * v.height);
+    rectangleCost_ = std::max(1LL, kRectangleCost * d.width * d.height / realArea);
+    if (placement_.Shrunk())
+        return;
+    if (v.width % d.width == 0) {
+        factor_ = v.width / d.width;
+    } else {
+        columns_.resize(size_t(v.width));
+        for (int x = 0; x < v.width; ++x)
+            columns_[size_t(x)] = int((long long)x * d.width / v.width);
+    }
     rows_.resize(size_t(v.height));
-    for (int x = 0; x < v.width; ++x)
-        columns_[size_t(x)] = int((long long)x * placement_.desktop.width / v.width);
     for (int y = 0; y < v.height; ++y)
-        rows_[size_t(y)] = int((long long)y * placement_.desktop.height / v.height);
+        rows_[size_t(y)] = int((long long)y * d.height / v.height);
 }
 
 void Frame::Touch(const RECT& r)
 {
-    RECT add{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, placement_.desktop.width),
-             std::min(r.bottom, placement_.desktop.height)};
-    if (Empty(add))
+    RECT add = Intersect(r, RECT{0, 0, placement_.desktop.width, placement_.desktop.height});
+    if (IsEmpty(add))
         return;
     // Merge with whatever it meets until it meets nothing, so that the list
     // stays disjoint.
@@ -54,14 +83,14 @@ void Frame::Touch(const RECT& r)
         const auto it = std::find_if(dirty_.begin(), dirty_.end(), [&](const RECT& d) { return Meet(d, add); });
         if (it == dirty_.end())
             break;
-        add = Union(add, *it);
+        add = Bound(add, *it);
         dirty_.erase(it);
     }
     dirty_.push_back(add);
     if (dirty_.size() > kMostRectangles) {
         RECT all = dirty_.front();
         for (const RECT& d : dirty_)
-            all = Union(all, d);
+            all = Bound(all, d);
         dirty_.assign(1, all);
     }
 }
@@ -71,25 +100,73 @@ bool Frame::Pending(const Display& display) const
     return all_ || !dirty_.empty() || display.PaletteGeneration() != generation_;
 }
 
-RECT Frame::Tighten(const Display& display, const RECT& r)
+// The whole screen black, the view in slot 0's colour, and the desktop
+// taken as all slot 0: the first frame of a black desktop then converts
+// nothing.
+void Frame::Restart(uint8_t* pixels, int pitch)
+{
+    const View& v = placement_.view;
+    for (int y = 0; y < screen_.height; ++y) {
+        uint32_t* row = RowAt(pixels, pitch, 0, y);
+        if (y < v.y || y >= v.y + v.height) {
+            std::fill_n(row, screen_.width, layout_.opaque);
+            continue;
+        }
+        std::fill_n(row, v.x, layout_.opaque);
+        std::fill_n(row + v.x, v.width, colours_[0]);
+        std::fill(row + v.x + v.width, row + screen_.width, layout_.opaque);
+    }
+    std::fill(shown_.begin(), shown_.end(), uint8_t(0));
+    std::fill(used_.begin(), used_.end(), Slots().set(0));
+    std::fill(stale_.begin(), stale_.end(), uint8_t(0));
+    dirty_.assign(1, RECT{0, 0, placement_.desktop.width, placement_.desktop.height});
+}
+
+// The areas of the touched rectangles that now differ from what was shown,
+// which is brought up to date.
+void Frame::FindWrites(const Display& display, std::vector<RECT>& areas)
+{
+    const size_t width = size_t(placement_.desktop.width);
+    for (const RECT& r : dirty_) {
+        Changes changes(rectangleCost_);
+        for (int y = r.top; y < r.bottom; ++y) {
+            const uint8_t* now = display.Row(y);
+            uint8_t* was = &shown_[size_t(y) * width];
+            const Span s = Differ(now, was, r.left, r.right);
+            if (s.Empty())
+                continue;
+            std::memcpy(was + s.left, now + s.left, size_t(s.right - s.left));
+            stale_[size_t(y)] = 1;
+            changes.Add(y, s);
+        }
+        const std::vector<RECT> found = changes.Rectangles();
+        areas.insert(areas.end(), found.begin(), found.end());
+    }
+    dirty_.clear();
+}
+
+// The areas whose pixels are of a slot that changed colour.
+void Frame::FindRecoloured(const Slots& recoloured, std::vector<RECT>& areas)
 {
     const int width = placement_.desktop.width;
-    RECT changed{r.right, r.bottom, r.left, r.top};
-    for (int y = r.top; y < r.bottom; ++y) {
-        const uint8_t* now = display.Row(y);
-        uint8_t* was = &shown_[size_t(y) * size_t(width)];
-        int left = r.left, right = r.right;
-        while (left < right && now[left] == was[left])
-            ++left;
-        if (left == right)
+    Changes changes(rectangleCost_);
+    for (int y = 0; y < placement_.desktop.height; ++y) {
+        const uint8_t* row = &shown_[size_t(y) * size_t(width)];
+        if (stale_[size_t(y)]) {
+            used_[size_t(y)] = SlotsOf(row, width);
+            stale_[size_t(y)] = 0;
+        }
+        if ((used_[size_t(y)] & recoloured).none())
             continue;
-        while (now[right - 1] == was[right - 1])
-            --right;
-        std::memcpy(was + left, now + left, size_t(right - left));
-        changed = RECT{std::min(changed.left, LONG(left)), std::min(changed.top, LONG(y)),
-                       std::max(changed.right, LONG(right)), std::max(changed.bottom, LONG(y + 1))};
+        Span s{0, width};
+        while (!recoloured[row[s.left]])
+            ++s.left;
+        while (!recoloured[row[s.right - 1]])
+            --s.right;
+        changes.Add(y, s);
     }
-    return changed;
+    const std::vector<RECT> found = changes.Rectangles();
+    areas.insert(areas.end(), found.begin(), found.end());
 }
 
 // The real rectangle whose pixels show any of the emulated rectangle's.
@@ -110,33 +187,58 @@ View Frame::Cover(const RECT& r) const
     return View{v.x + x0, v.y + y0, x1 - x0, y1 - y0};
 }
 
+// Real pixels [x, x + width) of the view's row that shows emulated row `in`.
+// With a whole factor, Cover's rectangles hold whole blocks.
+void Frame::DrawRow(const uint8_t* in, int x, int width, uint32_t* out) const
+{
+    if (!factor_) {
+        for (int i = 0; i < width; ++i)
+            out[i] = colours_[in[columns_[size_t(x + i)]]];
+        return;
+    }
+    const int k = factor_, blocks = width / k;
+    in += x / k;
+    switch (k) {
+    case 1: Blocks<1>(in, blocks, colours_.data(), out); break;
+    case 2: Blocks<2>(in, blocks, colours_.data(), out); break;
+    case 3: Blocks<3>(in, blocks, colours_.data(), out); break;
+    case 4: Blocks<4>(in, blocks, colours_.data(), out); break;
+    default:
+        for (int i = 0; i < blocks; ++i)
+            std::fill_n(out + size_t(i) * size_t(k), k, colours_[in[i]]);
+    }
+}
+
 void Frame::Draw(const View& real, uint8_t* pixels, int pitch) const
+{
+    if (placement_.Shrunk()) {
+        DrawShrunk(real, pixels, pitch);
+        return;
+    }
+    const View& v = placement_.view;
+    const size_t width = size_t(placement_.desktop.width);
+    // Nearest neighbour: a real row repeats the one above when both show
+    // the same emulated row.
+    for (int y = real.y; y < real.y + real.height; ++y) {
+        const int row = rows_[size_t(y - v.y)];
+        uint32_t* out = RowAt(pixels, pitch, real.x, y);
+        if (y > real.y && rows_[size_t(y - 1 - v.y)] == row)
+            std::memcpy(out, RowAt(pixels, pitch, real.x, y - 1), size_t(real.width) * 4);
+        else
+            DrawRow(&shown_[size_t(row) * width], real.x - v.x, real.width, out);
+    }
+}
+
+// Each real pixel is the mean of the emulated pixels it covers.
+void Frame::DrawShrunk(const View& real, uint8_t* pixels, int pitch) const
 {
     const View& v = placement_.view;
     const Extent& d = placement_.desktop;
-    const auto at = [&](int x, int y) { return reinterpret_cast<uint32_t*>(pixels + size_t(y) * size_t(pitch)) + x; };
-    if (!placement_.Shrunk()) {
-        // Nearest neighbour: a real row repeats the one above when both show
-        // the same emulated row.
-        for (int y = real.y; y < real.y + real.height; ++y) {
-            const int row = rows_[size_t(y - v.y)];
-            uint32_t* out = at(real.x, y);
-            if (y > real.y && rows_[size_t(y - 1 - v.y)] == row) {
-                std::memcpy(out, at(real.x, y - 1), size_t(real.width) * 4);
-                continue;
-            }
-            const uint8_t* in = &shown_[size_t(row) * size_t(d.width)];
-            for (int x = 0; x < real.width; ++x)
-                out[x] = colours_[in[columns_[size_t(real.x - v.x + x)]]];
-        }
-        return;
-    }
-    // Shrunk: each real pixel is the mean of the emulated pixels it covers.
     for (int y = real.y; y < real.y + real.height; ++y) {
         const int ry = y - v.y;
         const int top = int((long long)ry * d.height / v.height);
         const int bottom = std::max(top + 1, int((long long)(ry + 1) * d.height / v.height));
-        uint32_t* out = at(real.x, y);
+        uint32_t* out = RowAt(pixels, pitch, real.x, y);
         for (int x = 0; x < real.width; ++x) {
             const int rx = real.x - v.x + x;
             const int left = int((long long)rx * d.width / v.width);
@@ -145,10 +247,10 @@ void Frame::Draw(const View& real, uint8_t* pixels, int pitch) const
             for (int sy = top; sy < bottom; ++sy) {
                 const uint8_t* in = &shown_[size_t(sy) * size_t(d.width)];
                 for (int sx = left; sx < right; ++sx) {
-                    const PALETTEENTRY& c = palette_[in[sx]];
-                    red += c.peRed;
-                    green += c.peGreen;
-                    blue += c.peBlue;
+                    const Rgb& c = rgb_[in[sx]];
+                    red += c.red;
+                    green += c.green;
+                    blue += c.blue;
                 }
             }
             const unsigned n = unsigned((bottom - top) * (right - left));
@@ -160,45 +262,35 @@ void Frame::Draw(const View& real, uint8_t* pixels, int pitch) const
 
 std::vector<View> Frame::Update(const Display& display, uint8_t* pixels, int pitch)
 {
-    std::vector<View> changed;
-    const RECT desktop{0, 0, placement_.desktop.width, placement_.desktop.height};
-    bool redo = display.PaletteGeneration() != generation_;
-    if (redo || all_) {
+    Slots recoloured;
+    if (display.PaletteGeneration() != generation_ || all_) {
         generation_ = display.PaletteGeneration();
-        palette_ = display.SystemPalette();
-        for (size_t i = 0; i < 256; ++i)
-            colours_[i] = layout_.opaque | uint32_t(palette_[i].peRed) << layout_.redShift |
-                          uint32_t(palette_[i].peGreen) << layout_.greenShift |
-                          uint32_t(palette_[i].peBlue) << layout_.blueShift;
+        const RgbPalette rgb = RgbOf(display.SystemPalette());
+        for (size_t i = 0; i < rgb.size(); ++i) {
+            recoloured[i] = rgb[i] != rgb_[i];
+            colours_[i] = layout_.opaque | uint32_t(rgb[i].red) << layout_.redShift |
+                          uint32_t(rgb[i].green) << layout_.greenShift | uint32_t(rgb[i].blue) << layout_.blueShift;
+        }
+        rgb_ = rgb;
     }
-    if (all_) {
-        // The border around the view is black.
-        for (int y = 0; y < screen_.height; ++y)
-            std::fill_n(reinterpret_cast<uint32_t*>(pixels + size_t(y) * size_t(pitch)), screen_.width, layout_.opaque);
-        changed.push_back(View{0, 0, screen_.width, screen_.height});
-        redo = true;
-        all_ = false;
-    }
-    if (redo) {
-        for (int y = 0; y < desktop.bottom; ++y)
-            std::memcpy(&shown_[size_t(y) * size_t(desktop.right)], display.Row(y), size_t(desktop.right));
-        dirty_.clear();
-        Draw(Cover(desktop), pixels, pitch);
-        if (changed.empty())
-            changed.push_back(placement_.view);
-        return changed;
-    }
-    for (const RECT& r : dirty_) {
-        const RECT tight = Tighten(display, r);
-        if (Empty(tight))
-            continue;
-        const View real = Cover(tight);
+    const bool restart = all_;
+    all_ = false;
+    if (restart)
+        Restart(pixels, pitch);
+    std::vector<RECT> areas;
+    FindWrites(display, areas);
+    if (!restart && recoloured.any())
+        FindRecoloured(recoloured, areas);
+    std::vector<View> changed;
+    for (const RECT& a : areas) {
+        const View real = Cover(a);
         if (real.width <= 0 || real.height <= 0)
             continue;
         Draw(real, pixels, pitch);
         changed.push_back(real);
     }
-    dirty_.clear();
+    if (restart)
+        changed.assign(1, View{0, 0, screen_.width, screen_.height});
     return changed;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/host/gif.h"
 
+#include "platform/host/changes.h"
 #include "platform/host/output_file.h"
 
 #include <gif_lib.h>
@@ -84,18 +85,15 @@ void GifRecorder::Abandon()
 void GifRecorder::Capture(const Display& display)
 {
     std::vector<uint8_t> pixels = display.Pixels();
-    std::vector<PALETTEENTRY> palette(display.SystemPalette().begin(), display.SystemPalette().end());
-    if (!pending_.empty() && pixels == pending_ && palette.size() == pendingPalette_.size() &&
-        std::equal(palette.begin(), palette.end(), pendingPalette_.begin(), [](const auto& a, const auto& b) {
-            return a.peRed == b.peRed && a.peGreen == b.peGreen && a.peBlue == b.peBlue;
-        })) {
+    const RgbPalette palette = RgbOf(display.SystemPalette());
+    if (!pending_.empty() && pixels == pending_ && palette == pendingPalette_) {
         pendingDelayUs_ += kFrameStepUs;
         return;
     }
     if (!pending_.empty())
         Emit();
     pending_ = std::move(pixels);
-    pendingPalette_ = std::move(palette);
+    pendingPalette_ = palette;
     pendingDelayUs_ = kFrameStepUs;
 }
 
@@ -125,32 +123,21 @@ bool GifRecorder::Emit()
     // Only the rectangle that differs from the last frame written, unless the
     // palette changed.
     int left = 0, top = 0, right = width_, bottom = height_;
-    const bool samePalette = writtenPalette_.size() == pendingPalette_.size() &&
-                             std::equal(pendingPalette_.begin(), pendingPalette_.end(), writtenPalette_.begin(),
-                                        [](const auto& a, const auto& b) {
-                                            return a.peRed == b.peRed && a.peGreen == b.peGreen && a.peBlue == b.peBlue;
-                                        });
-    if (samePalette && written_.size() == pending_.size()) {
-        left = width_;
-        top = height_;
-        right = bottom = 0;
+    if (pendingPalette_ == writtenPalette_ && written_.size() == pending_.size()) {
+        Changes changes(0);
         for (int y = 0; y < height_; ++y) {
             if (interrupted_ && interrupted_()) {
                 cut_ = true;
                 return false;
             }
-            const uint8_t* a = pending_.data() + size_t(y) * size_t(width_);
-            const uint8_t* b = written_.data() + size_t(y) * size_t(width_);
-            if (std::memcmp(a, b, size_t(width_)) == 0)
-                continue;
-            top = std::min(top, y);
-            bottom = y + 1;
-            for (int x = 0; x < width_; ++x)
-                if (a[x] != b[x]) {
-                    left = std::min(left, x);
-                    right = std::max(right, x + 1);
-                }
+            const size_t row = size_t(y) * size_t(width_);
+            changes.Add(y, Differ(pending_.data() + row, written_.data() + row, 0, width_));
         }
+        const RECT bound = changes.Bound();
+        left = bound.left;
+        top = bound.top;
+        right = bound.right;
+        bottom = bound.bottom;
         if (right <= left) { // a palette-equal, pixel-equal frame: one pixel keeps the delay
             left = top = 0;
             right = bottom = 1;
@@ -158,8 +145,8 @@ bool GifRecorder::Emit()
     }
     GifColorType colours[256];
     for (int i = 0; i < 256; ++i)
-        colours[i] = GifColorType{pendingPalette_[size_t(i)].peRed, pendingPalette_[size_t(i)].peGreen,
-                                  pendingPalette_[size_t(i)].peBlue};
+        colours[i] = GifColorType{pendingPalette_[size_t(i)].red, pendingPalette_[size_t(i)].green,
+                                  pendingPalette_[size_t(i)].blue};
     ColorMapObject* map = GifMakeMapObject(256, colours);
     GraphicsControlBlock gcb{};
     gcb.DisposalMode = DISPOSE_DO_NOT;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/display.h"
+#include "platform/host/rgb.h"
 
 #include <cstdint>
 #include <functional>
@@ -67,7 +68,7 @@ private:
     // The frame waiting to be written (its delay grows while the screen
     // stays the same) and the last frame written.
     std::vector<uint8_t> pending_, written_;
-    std::vector<PALETTEENTRY> pendingPalette_, writtenPalette_;
+    RgbPalette pendingPalette_{}, writtenPalette_{};
     int64_t pendingDelayUs_ = 0;
 };
 

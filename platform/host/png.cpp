@@ -1,6 +1,7 @@
 #include "platform/host/png.h"
 
 #include "platform/host/output_file.h"
+#include "platform/host/rgb.h"
 
 #include <png.h>
 
@@ -33,15 +34,15 @@ bool WritePng(const Display& display, const std::string& path, std::string& erro
         png_set_IHDR(png, info, png_uint_32(display.Width()), png_uint_32(display.Height()), 8, PNG_COLOR_TYPE_RGB,
                      PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
-        const auto& palette = display.SystemPalette();
+        const RgbPalette palette = RgbOf(display.SystemPalette());
         std::vector<png_byte> row(size_t(display.Width()) * 3);
         for (int y = 0; y < display.Height(); ++y) {
             const uint8_t* in = display.Row(y);
             for (int x = 0; x < display.Width(); ++x) {
-                const PALETTEENTRY& c = palette[in[x]];
-                row[size_t(x) * 3] = c.peRed;
-                row[size_t(x) * 3 + 1] = c.peGreen;
-                row[size_t(x) * 3 + 2] = c.peBlue;
+                const Rgb& c = palette[in[x]];
+                row[size_t(x) * 3] = c.red;
+                row[size_t(x) * 3 + 1] = c.green;
+                row[size_t(x) * 3 + 2] = c.blue;
             }
             png_write_row(png, row.data());
         }

@@ -1,13 +1,13 @@
 // Painting: update regions, erasing and scrolling a window's pixels.
-#include "platform/gdi/rect.h"
 #include "platform/gdi/surface.h"
+#include "platform/rect.h"
 #include "platform/user/windows.h"
 
 #include <algorithm>
 
 using namespace platform::user;
-using platform::gdi::Intersect;
-using platform::gdi::IsEmpty;
+using platform::Intersect;
+using platform::IsEmpty;
 
 void UpdateWindow(HWND hwnd)
 {
@@ -69,7 +69,7 @@ void ValidateRect(HWND hwnd, const RECT* rect)
         return;
     // A bounding box cannot lose a part; validating all of it, or a
     // rectangle that covers it, empties it.
-    if (!rect || platform::gdi::Contains(*rect, w->update)) {
+    if (!rect || platform::Contains(*rect, w->update)) {
         w->hasUpdate = false;
         w->erase = false;
     }

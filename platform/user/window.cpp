@@ -1,8 +1,8 @@
 #include "platform/user/windows.h"
 
 #include "platform/display.h"
-#include "platform/gdi/rect.h"
 #include "platform/kernel/trace.h"
+#include "platform/rect.h"
 #include "platform/testing.h"
 #include "platform/user/queue.h"
 
@@ -52,10 +52,10 @@ RECT ClientRect(const Window& w) { return RECT{0, 0, w.rect.right - w.rect.left,
 
 void AddUpdate(Window& w, const RECT& r, bool erase)
 {
-    if (platform::gdi::IsEmpty(r))
+    if (platform::IsEmpty(r))
         return;
     w.erase = w.erase || erase;
-    w.update = w.hasUpdate ? platform::gdi::Bound(w.update, r) : r;
+    w.update = w.hasUpdate ? platform::Bound(w.update, r) : r;
     w.hasUpdate = true;
 }
 

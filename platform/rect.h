@@ -1,12 +1,12 @@
-// Rectangles as values, with the algebra that every drawing call clips by.
-// Internal to platform/.
+// Rectangles as values, with the algebra that every drawing call clips by
+// and that the hosts track changes with.
 #pragma once
 
 #include "platform/win31.h"
 
 #include <algorithm>
 
-namespace platform::gdi {
+namespace platform {
 
 // The rectangle of a size at a corner.
 inline RECT RectAt(int x, int y, int width, int height) { return RECT{x, y, x + width, y + height}; }
@@ -27,6 +27,12 @@ inline RECT Bound(const RECT& a, const RECT& b)
                 std::max(a.bottom, b.bottom)};
 }
 
+// Whether two rectangles overlap or share an edge.
+inline bool Meet(const RECT& a, const RECT& b)
+{
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
 inline bool Contains(const RECT& outer, const RECT& inner)
 {
     return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
@@ -35,4 +41,10 @@ inline bool Contains(const RECT& outer, const RECT& inner)
 
 inline RECT Offset(const RECT& r, int dx, int dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
 
-} // namespace platform::gdi
+// Pixels inside; none for an empty rectangle.
+inline long long Area(const RECT& r)
+{
+    return IsEmpty(r) ? 0 : (long long)(r.right - r.left) * (long long)(r.bottom - r.top);
+}
+
+} // namespace platform
