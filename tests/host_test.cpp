@@ -1,0 +1,117 @@
+// The host's pacing and frames on a back end that records every frame it is
+// given: a frame never shows a sprite's move half done, and frames keep to
+// the refresh grid counted from the first frame.
+#include "platform/display.h"
+#include "platform/host/host.h"
+#include "platform/testing.h"
+#include "sprite/sprite.h"
+#include "tests/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int64_t kFrameUs = 16667;
+constexpr uint8_t kInk = 201; // the sprite's one colour
+
+// A real-time back end whose clock jumps to where the host sleeps until, and
+// which keeps a copy of the screen at every frame.
+class FrameRecorder : public platform::host::Backend {
+public:
+    struct Frame {
+        int64_t us;
+        std::vector<uint8_t> pixels;
+    };
+    explicit FrameRecorder(std::vector<Frame>& frames) : frames_(frames) {}
+
+    int64_t NowUs() override { return now_; }
+    bool Open(std::string&) override { return true; }
+    platform::host::Placement Where() const override
+    {
+        return platform::host::Placement{{kWidth, kHeight}, {0, 0, kWidth, kHeight}};
+    }
+    bool TakesInput() const override { return false; }
+    int64_t FrameUs() const override { return kFrameUs; }
+    void Pump(std::vector<platform::host::Event>&) override {}
+    void Sleep(int64_t untilUs) override { now_ = std::max(now_, untilUs); }
+    void Touch(const RECT&) override { touched_ = true; }
+    bool Pending(const platform::Display&) const override { return touched_; }
+    void Present(const platform::Display& display) override
+    {
+        frames_.push_back(Frame{now_, display.Pixels()});
+        touched_ = false;
+    }
+    int MessageBox(const std::string&, const std::string&, unsigned) override { return IDOK; }
+
+    static constexpr int kWidth = 320, kHeight = 240;
+
+private:
+    std::vector<Frame>& frames_;
+    int64_t now_ = 1000000; // not zero: the grid counts from the first frame, wherever it falls
+    bool touched_ = false;
+};
+
+// The host running on the recorder, with a window to draw on and a sprite
+// of 6 x 5 pixels of one colour.
+struct HostOnRecorder : ::testing::Test {
+    std::vector<FrameRecorder::Frame> frames;
+    platform::host::Host host{platform::host::Options{}, std::make_unique<FrameRecorder>(frames)};
+    HWND hwnd = nullptr;
+    HDC hdc = nullptr;
+    CSprite* sprite = nullptr;
+    static constexpr int kW = 6, kH = 5;
+
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(host.Start(error)) << error;
+        hwnd = platform::CreateTestWindow(host.Instance());
+        hdc = GetDC(hwnd);
+        sprite = new CSprite(nullptr, MakeColourBitmap(hdc, kW, kH, std::vector<uint8_t>(kW * kH, kInk)));
+    }
+    void TearDown() override
+    {
+        delete sprite;
+        ReleaseDC(hwnd, hdc);
+        platform::DestroyTestWindow(hwnd);
+        std::string error;
+        host.Finish(0, error);
+        platform::RemoveDisplay();
+    }
+};
+
+TEST_F(HostOnRecorder, NoFrameShowsAMoveHalfDone)
+{
+    sprite->Show(hdc, 10, 200);
+    // Glides of every kind: long, short, up, down, and onto itself.
+    const POINT targets[] = {{250, 20}, {255, 24}, {40, 180}, {40, 180}, {300, 100}};
+    for (const POINT& t : targets)
+        sprite->GlideTo(hdc, short(t.x), short(t.y), 5);
+    ASSERT_GT(frames.size(), 10u);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const auto ink = std::count(frames[i].pixels.begin(), frames[i].pixels.end(), kInk);
+        EXPECT_EQ(ink, kW * kH) << "frame " << i << " shows the sprite " << double(ink) / (kW * kH) << " times";
+    }
+}
+
+TEST_F(HostOnRecorder, FramesKeepToTheGridFromTheFirstFrame)
+{
+    sprite->Show(hdc, 10, 10);
+    for (int i = 0; i < 40; ++i)
+        sprite->GlideTo(hdc, short(10 + (i % 2) * 280), short(10 + (i % 3) * 100), 5);
+    ASSERT_GT(frames.size(), 50u);
+    const int64_t first = frames.front().us;
+    for (size_t i = 1; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ((frames[i].us - first) % kFrameUs, 0) << "a frame off the grid";
+        EXPECT_GT(frames[i].us, frames[i - 1].us) << "two frames in one refresh";
+    }
+    // The screen changed all the time: no refresh went without its frame,
+    // so lateness did not add up.
+    const int64_t refreshes = (frames.back().us - first) / kFrameUs + 1;
+    EXPECT_EQ(int64_t(frames.size()), refreshes);
+}
+
+} // namespace
