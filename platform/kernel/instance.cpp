@@ -46,13 +46,16 @@ public:
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         // A copy that ended may have removed the folder meanwhile.
-        if (fd_ >= 0 && !StillNamed(folder, fd_))
+        removed_ = fd_ >= 0 && !StillNamed(folder, fd_);
+        if (removed_)
             Close();
     }
     ~UserFolderLock() { Close(); }
     UserFolderLock(const UserFolderLock&) = delete;
     UserFolderLock& operator=(const UserFolderLock&) = delete;
     bool Held() const { return fd_ >= 0; }
+    // The folder went while this waited for it: it is to be made again.
+    bool Removed() const { return removed_; }
 
 private:
     void Close()
@@ -62,6 +65,7 @@ private:
         fd_ = -1;
     }
     int fd_ = -1;
+    bool removed_ = false;
 };
 
 // Removes every file in `dir` but its lock, then the lock and the folder.
@@ -145,18 +149,23 @@ bool ClaimSingleInstance()
 {
     if (g_lock.fd >= 0)
         return true;
-    kernel::SystemFolders folders = kernel::MakeSystemFolders();
-    if (folders.Empty())
-        return true; // no folder to share: this copy runs and says why it cannot install
-    const UserFolderLock locked(folders.user);
-    // Made again under the lock: a copy sweeping or ending may have taken
-    // this copy's scope away before.
-    if (locked.Held())
-        folders = kernel::MakeSystemFolders();
-    const int claimed = folders.Empty() ? -1 : Claim(folders.own);
-    if (claimed == 1 && locked.Held())
-        SweepStaleScopes(folders);
-    return claimed != 0;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        kernel::SystemFolders folders = kernel::MakeSystemFolders();
+        if (folders.Empty())
+            return true; // no folder to share: this copy runs and says why it cannot install
+        const UserFolderLock locked(folders.user);
+        if (locked.Removed())
+            continue;
+        // Made again under the lock: a copy sweeping or ending may have taken
+        // this copy's scope away before.
+        if (locked.Held() && (folders = kernel::MakeSystemFolders()).Empty())
+            return true;
+        const int claimed = Claim(folders.own);
+        if (claimed == 1 && locked.Held())
+            SweepStaleScopes(folders);
+        return claimed != 0;
+    }
+    return true;
 }
 
 void ReleaseSingleInstance()
