@@ -214,10 +214,9 @@ TEST(UserQuotations, WhatIsNotARegularFileOrIsTooLargeIsRefusedAtOnce)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         Program p({"--quotes", c.file.string(), "--cycles", "1"}, box.Environment(), [] {
-#if !defined(__SANITIZE_ADDRESS__)
             const rlimit r{rlim_t(1) << 30, rlim_t(1) << 30}; // a reader that keeps reading stops here
-            setrlimit(RLIMIT_AS, &r);
-#endif
+            if (!kSanitizedBuild)
+                setrlimit(RLIMIT_AS, &r);
         });
         const Outcome o = p.Wait(10);
         EXPECT_EQ(o.exitCode, 2);

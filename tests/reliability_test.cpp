@@ -579,7 +579,7 @@ TEST(Resources, AFailedWriteSaysTheSystemsReason)
          "dovrelin: cannot write " + (shots / "cycle-0001.png").string() + ": No space left on device\n"},
         {"an immutable file in the way", immutable, with({"--record", fixed.string()}), nullptr,
          "dovrelin: cannot write " + fixed.string() + ": Operation not permitted\n"},
-        {"too few descriptors", true, run,
+        {"too few descriptors", !kSanitizedBuild, run,
          [] {
              close_range(3, ~0u, 0);
              const rlimit r{6, 6};
@@ -590,7 +590,7 @@ TEST(Resources, AFailedWriteSaysTheSystemsReason)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (!c.possible) {
-            std::printf("%s: skipped, the file system or the user does not allow it\n", c.what);
+            std::printf("%s: skipped, the file system, the user or the build does not allow it\n", c.what);
             continue;
         }
         Program p(c.args, box.Environment(), c.setUp);
