@@ -22,11 +22,12 @@ namespace platform::kernel {
 namespace {
 
 // A folder the program may write into: a real folder of the user's that no
-// one else can write to. False, with errno set, when it is not.
-bool Private(const std::string& path)
+// one else can write to (with `followLink`, the one a link leads to). False,
+// with errno set, when it is not.
+bool Private(const std::string& path, bool followLink = false)
 {
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0)
+    if ((followLink ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) != 0)
         return false;
     errno = !S_ISDIR(st.st_mode) ? ENOTDIR : st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) ? EACCES : 0;
     return errno == 0;
@@ -121,16 +122,17 @@ std::string HostName()
     return out.empty() ? "localhost" : out;
 }
 
-// The user's home folder, when it is the user's: HOME, else the account's.
+// The user's home folder: HOME, else the account's (sudo may leave another
+// user's HOME); empty when neither is the user's.
 std::string HomeFolder()
 {
-    std::string home;
-    if (const char* set = std::getenv("HOME"); set && set[0] == '/')
-        home = Trimmed(set);
-    else if (const passwd* account = getpwuid(geteuid()); account && account->pw_dir && account->pw_dir[0] == '/')
-        home = Trimmed(account->pw_dir);
-    struct stat st;
-    return !home.empty() && stat(home.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() ? home : "";
+    const passwd* account = getpwuid(geteuid());
+    for (const char* home : {std::getenv("HOME"), account ? account->pw_dir : nullptr}) {
+        struct stat st;
+        if (home && home[0] == '/' && stat(home, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid())
+            return Trimmed(home);
+    }
+    return "";
 }
 
 // A place the user's folder may be, and the folder it goes in, which must be
@@ -158,17 +160,20 @@ std::vector<Place> Places()
 
 // Makes `dir` for the user alone, or finds it so; false, with errno set,
 // when it is not.
-bool MakePrivate(const std::string& dir, bool& made)
+bool MakePrivate(const std::string& dir, bool& made, bool followLink = false)
 {
     made = mkdir(dir.c_str(), 0700) == 0;
-    return (made || errno == EEXIST) && Private(dir);
+    return (made || errno == EEXIST) && Private(dir, followLink);
 }
 
 // This copy's scope in the user's folder at `place`, both made if need be.
 bool MakeAt(const Place& place, SystemFolders& folders)
 {
+    // A link the user made there (a .cache kept on another disk, say) is
+    // followed: only the user can make one in a folder of the user's.
     bool made = false;
-    if (!place.parent.empty() && (place.makeParent ? !MakePrivate(place.parent, made) : !Private(place.parent)))
+    if (!place.parent.empty() &&
+        (place.makeParent ? !MakePrivate(place.parent, made, true) : !Private(place.parent, true)))
         return false;
     // A copy that ends removes the user's folder when it is empty, so it may
     // go between the two: then again.
