@@ -59,20 +59,20 @@ bool LoadQuotations(const std::string& path, std::span<const unsigned char> hebr
     const size_t most = kMaxQuotationBytes + 1;
     bytes.resize(st.st_size > off_t(most) ? 0 : most);
     size_t done = 0;
-    ssize_t n = 1;
-    while (done < bytes.size() && (n = read(fd, bytes.data() + done, bytes.size() - done)) != 0) {
+    while (done < bytes.size()) {
+        const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
+        if (n < 0) {
+            report.push_back(cannot + std::strerror(errno));
+            close(fd);
+            return false;
+        }
+        if (n == 0)
             break;
         done += size_t(n);
     }
-    const int readError = errno;
     close(fd);
-    if (n < 0) {
-        report.push_back(cannot + std::strerror(readError));
-        return false;
-    }
     bytes.resize(done);
     if (st.st_size > off_t(kMaxQuotationBytes) || done > kMaxQuotationBytes) {
         report.push_back(path + ": " + TooLargeAFile(std::max(uintmax_t(st.st_size), uintmax_t(done))));
