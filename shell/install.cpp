@@ -2,6 +2,7 @@
 
 #include "resources/resources.h"
 
+#include <cerrno>
 #include <cstring>
 
 char szDovrelinInp[144];
@@ -37,21 +38,44 @@ void RemoveWhatIsInstalled()
     installed = Installed{};
 }
 
+// Says why the saver cannot start: what failed, then the system's reason
+// for it when it gave one.
+void SayFailure(const char* szWhat, int nError)
+{
+    char szText[256];
+    if (nError)
+        std::snprintf(szText, sizeof szText, "%s: %s.", szWhat, std::strerror(nError));
+    else
+        std::snprintf(szText, sizeof szText, "%s.", szWhat);
+    MessageBox(nullptr, szText, "Dovrelin", MB_ICONHAND);
+}
+
+// One step of writing a file; the first that fails gives the reason.
+void Step(BOOL bDone, BOOL& bWhole, int& nError)
+{
+    if (!bDone && bWhole)
+        nError = errno;
+    bWhole = bDone && bWhole;
+}
+
 // Writes a resource into a new file: whole chunks of 512 bytes, then the
-// rest. Whether the whole file was written (a full disk writes part of it).
-bool CopyResource(HINSTANCE hInstance, WORD wType, const char* szFile)
+// rest. Whether the whole file was written (a full disk writes part of it);
+// when not, nError is the system's reason.
+bool CopyResource(HINSTANCE hInstance, WORD wType, const char* szFile, int& nError)
 {
     HRSRC hrsrc = FindResource(hInstance, MAKEINTRESOURCE(1), MAKEINTRESOURCE(wType));
     HGLOBAL hglb = LoadResource(hInstance, hrsrc);
     const LONG lSize = LONG(GlobalSize(hglb));
     const char* lpData = (const char*)LockResource(hglb);
+    BOOL bWhole = TRUE;
+    errno = 0;
     HFILE hfile = _lcreat(szFile, 0);
-    BOOL bWhole = hfile != HFILE_ERROR;
+    Step(hfile != HFILE_ERROR, bWhole, nError);
     LONG l;
     for (l = 0; l < lSize / 512; l++)
-        bWhole = _hwrite(hfile, lpData + l * 512, 512) == 512 && bWhole;
-    bWhole = _hwrite(hfile, lpData + l * 512, lSize % 512) == lSize % 512 && bWhole;
-    bWhole = _lclose(hfile) == 0 && bWhole;
+        Step(_hwrite(hfile, lpData + l * 512, 512) == 512, bWhole, nError);
+    Step(_hwrite(hfile, lpData + l * 512, lSize % 512) == lSize % 512, bWhole, nError);
+    Step(_lclose(hfile) == 0, bWhole, nError);
     GlobalUnlock(hglb);
     FreeResource(hglb);
     return bWhole;
@@ -61,9 +85,10 @@ bool CopyResource(HINSTANCE hInstance, WORD wType, const char* szFile)
 // the folder cannot be had or the path would not fit.
 BOOL SystemPath(char* szPath, const char* szName)
 {
+    errno = 0;
     const UINT n = GetSystemDirectory(szPath, 143);
     if (n == 0) {
-        MessageBox(nullptr, "Dovrelin cannot make its private folder for the font files.", "Dovrelin", MB_ICONHAND);
+        SayFailure("Dovrelin cannot make its private folder for the font files", errno);
         return FALSE;
     }
     if (n + 1 + std::strlen(szName) > 143) {
@@ -82,16 +107,18 @@ BOOL InitSaver(HINSTANCE hInstance, int nCmdShow)
     SetAbortCleanup(RemoveWhatIsInstalled);
     if (!SystemPath(szDvhebrewTTF, "dvhebrew.ttf") || !SystemPath(szDvhebrewFOT, "dvhebtmp.fot"))
         return FALSE;
+    errno = 0;
     if (!GetTempFileName(0, "dvt", 0, szDovrelinInp)) {
-        MessageBox(nullptr, "Dovrelin cannot make its file in the temporary folder.", "Dovrelin", MB_ICONHAND);
+        SayFailure("Dovrelin cannot make its file in the temporary folder", errno);
         return FALSE;
     }
     installed.bQuotations = true;
     installed.bFontFile = true;
-    if (!CopyResource(hInstance, RT_QUOTATIONS, szDovrelinInp) ||
-        !CopyResource(hInstance, RT_HEBREW_FONT, szDvhebrewTTF)) {
+    int nError = 0;
+    if (!CopyResource(hInstance, RT_QUOTATIONS, szDovrelinInp, nError) ||
+        !CopyResource(hInstance, RT_HEBREW_FONT, szDvhebrewTTF, nError)) {
         RemoveWhatIsInstalled();
-        MessageBox(nullptr, "Dovrelin cannot write its files in full: the disk may be full.", "Dovrelin", MB_ICONHAND);
+        SayFailure("Dovrelin cannot write its files in full", nError);
         return FALSE;
     }
 

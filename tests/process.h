@@ -17,6 +17,15 @@
 #include <unistd.h>
 #include <vector>
 
+// Whether the program is built with the sanitizers, which reserve address
+// space and open descriptors of their own: limits on either mean other
+// things then.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitizedBuild = true;
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
+
 // A temporary folder, and a system folder and a temporary-files folder in it.
 struct Sandbox {
     std::filesystem::path root, system, temp;

@@ -23,3 +23,17 @@ shipped=$top/resources/quotations.inp
 /usr/bin/python3 "$top/tools/build_quotations.py" --check "$shipped" >"$work/out" 2>"$work/err"
 grep -qx "$shipped: the saver takes it" "$work/out"
 [ ! -s "$work/err" ] || { cat "$work/err" >&2; exit 1; }
+# A byte order mark before the first line is taken, and changes nothing.
+printf '\357\273\277' | cat - "$work/mine.txt" >"$work/bom.txt"
+/usr/bin/python3 "$top/tools/build_quotations.py" --from-utf8 "$work/bom.txt" "$work/bom.inp" >"$work/out"
+grep -qx "$work/bom.inp: the saver takes it" "$work/out"
+cmp "$work/bom.inp" "$work/mine.inp"
+# A file the check refuses leaves the earlier output as it was, and nothing beside it.
+cp "$work/mine.inp" "$work/good.inp"
+printf 'NEW mine\nArial\n1 300 200 0\nWho is wise?\ndvhebrew\n0 1 2 3\nArial\n255 255 255\nAvot 4:1\nEND\n' >"$work/refused.txt"
+status=0
+/usr/bin/python3 "$top/tools/build_quotations.py" --from-utf8 "$work/refused.txt" "$work/mine.inp" >"$work/out" 2>"$work/err" || status=$?
+[ "$status" -eq 2 ]
+grep -qx "$work/mine.inp:3: a colour component of 300 in the English count line; components go from 0 to 255" "$work/err"
+cmp "$work/mine.inp" "$work/good.inp"
+[ "$(ls "$work" | grep -c '^mine\.inp')" -eq 1 ]

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 namespace {
 
 using platform::host::CheckQuotations;
@@ -182,6 +185,49 @@ TEST(UserQuotations, ABadFileIsRefusedLineByLineBeforeAnythingIsInstalled)
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_EQ(missing.err, "dovrelin: cannot read the quotation file " + (box.root / "none.txt").string() +
                                ": No such file or directory\n");
+}
+
+TEST(UserQuotations, WhatIsNotARegularFileOrIsTooLargeIsRefusedAtOnce)
+{
+    namespace fs = std::filesystem;
+    Sandbox box;
+    const fs::path folder = box.root / "folder", fifo = box.root / "fifo", sparse = box.root / "sparse";
+    fs::create_directory(folder);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    {
+        std::ofstream(sparse) << "NEW";
+    }
+    fs::resize_file(sparse, uintmax_t(1) << 31);
+    auto notAFile = [](const fs::path& file) {
+        return "dovrelin: cannot read the quotation file " + file.string() + ": not a regular file\n";
+    };
+    const struct {
+        fs::path file;
+        std::string says;
+    } cases[] = {
+        {folder, notAFile(folder)},
+        {fifo, notAFile(fifo)},
+        {"/dev/zero", notAFile("/dev/zero")},
+        {"/dev/urandom", notAFile("/dev/urandom")},
+        {sparse, sparse.string() + ": the file is 2147483648 bytes long; at most 1048576 are taken\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Program p({"--quotes", c.file.string(), "--cycles", "1"}, box.Environment(), [] {
+            const rlimit r{rlim_t(1) << 30, rlim_t(1) << 30}; // a reader that keeps reading stops here
+            if (!kSanitizedBuild)
+                setrlimit(RLIMIT_AS, &r);
+        });
+        const Outcome o = p.Wait(10);
+        EXPECT_EQ(o.exitCode, 2);
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.err, c.says);
+        EXPECT_FALSE(fs::exists(box.system));
+        EXPECT_TRUE(Sandbox::Files(box.temp).empty());
+    }
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    EXPECT_LT(usage.ru_maxrss, 256 * 1024) << "kB at the most: no file is read past the limit";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "resources/resources.h"
 #include "tests/child.h"
 #include "tests/process.h"
+#include "tests/users.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <linux/fs.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -61,19 +67,44 @@ TEST(Outputs, SnapshotNeverWritesThroughAPlantedLink)
     EXPECT_TRUE(Sandbox::Files(box.temp).empty());
 }
 
-TEST(Outputs, RecordingTakesItsPartialFileExclusively)
+TEST(Outputs, ARecordingsPartialFileIsHeldByItsCopyAndTakenOverFromAKilledOne)
 {
-    Sandbox box;
-    const fs::path gif = box.root / "run.gif";
     {
-        std::ofstream(box.root / "run.gif.part") << "another copy's frames";
+        SCOPED_TRACE("held by a copy that writes it");
+        Sandbox box;
+        const fs::path gif = box.root / "run.gif", partial = box.root / "run.gif.part";
+        {
+            std::ofstream(partial) << "another copy's frames";
+        }
+        const int held = open(partial.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(flock(held, LOCK_EX), 0);
+        const Outcome o = RunProgram({"--cycles", "1", "--speed", "0", "--record", gif.string()}, box);
+        close(held);
+        EXPECT_EQ(o.exitCode, 2);
+        EXPECT_TRUE(OneLine(o.err)) << o.err;
+        EXPECT_NE(o.err.find("run.gif.part"), std::string::npos) << o.err;
+        EXPECT_EQ(ReadBytes(partial), "another copy's frames");
+        EXPECT_FALSE(fs::exists(gif));
     }
-    const Outcome o = RunProgram({"--cycles", "1", "--speed", "0", "--record", gif.string()}, box);
-    EXPECT_EQ(o.exitCode, 2);
-    EXPECT_TRUE(OneLine(o.err)) << o.err;
-    EXPECT_NE(o.err.find("run.gif.part"), std::string::npos) << o.err;
-    EXPECT_EQ(ReadBytes(box.root / "run.gif.part"), "another copy's frames");
-    EXPECT_FALSE(fs::exists(gif));
+    {
+        SCOPED_TRACE("left by a killed copy");
+        Sandbox box;
+        const fs::path gif = box.root / "run.gif", partial = box.root / "run.gif.part";
+        Program killed({"--record", gif.string()}, box.Environment());
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(partial) && Installed(box.system); }));
+        killed.Signal(SIGKILL);
+        killed.Wait();
+        ASSERT_TRUE(fs::exists(partial));
+        const Outcome o = RunProgram({"--cycles", "1", "--speed", "0", "--record", gif.string()}, box);
+        EXPECT_EQ(o.exitCode, 0) << o.err;
+        EXPECT_EQ(o.err, "");
+        EXPECT_FALSE(fs::exists(partial));
+        int code = 0;
+        GifFileType* file = DGifOpenFileName(gif.c_str(), &code);
+        ASSERT_NE(file, nullptr) << "a recording of this run";
+        EXPECT_EQ(DGifSlurp(file), GIF_OK);
+        DGifCloseFile(file, &code);
+    }
 }
 
 TEST(Outputs, NoRecordingIsLeftByAFailedCheckOrARefusedStart)
@@ -163,7 +194,7 @@ TEST(PrivateFiles, LinksInTheSystemFolderKeepTheirTargets)
     }
 }
 
-TEST(PrivateFiles, TemporaryFileOfAKilledCopyIsRemovedNotOneInUse)
+TEST(PrivateFiles, TemporaryFileOfAKilledCopyIsRemovedHoweverYoungNotOneInUse)
 {
     Sandbox box;
     Program killed({}, box.Environment());
@@ -173,25 +204,158 @@ TEST(PrivateFiles, TemporaryFileOfAKilledCopyIsRemovedNotOneInUse)
     ASSERT_EQ(Sandbox::Files(box.temp).size(), 1u);
     const fs::path stale = box.temp / Sandbox::Files(box.temp)[0];
 
-    // Another copy, in a system folder of its own, runs with the same
-    // temporary folder.
+    // Another copy, in a system folder of its own, starts at once with the
+    // same temporary folder.
     Sandbox other;
     Program running({}, {"DOVRELIN_SYSTEM_DIR=" + other.system.string(), "TMPDIR=" + box.temp.string()});
     ASSERT_TRUE(WaitFor([&] { return Installed(other.system); }));
-    ASSERT_EQ(Sandbox::Files(box.temp).size(), 2u);
-    // Both files look a minute old, past any doubt about a copy just starting.
-    const auto past = fs::file_time_type::clock::now() - std::chrono::minutes(1);
-    for (const std::string& name : Sandbox::Files(box.temp))
-        fs::last_write_time(box.temp / name, past);
+    EXPECT_FALSE(fs::exists(stale)) << "no copy holds it";
+    ASSERT_EQ(Sandbox::Files(box.temp).size(), 1u);
 
     const Outcome o = RunProgram({"--cycles", "1", "--speed", "0"}, box);
     EXPECT_EQ(o.exitCode, 0) << o.err;
-    EXPECT_FALSE(fs::exists(stale)) << "no copy holds it";
     EXPECT_TRUE(Sandbox::Files(box.system).empty()) << "the killed copy's files there were replaced, then removed";
     EXPECT_EQ(Sandbox::Files(box.temp).size(), 1u) << "the running copy's file stays";
     running.Signal(SIGTERM);
     EXPECT_EQ(running.Wait(20).exitCode, 0);
     EXPECT_TRUE(Sandbox::Files(box.temp).empty());
+}
+
+TEST(PrivateFiles, EveryStaleScopeIsSweptNotOneInUse)
+{
+    Sandbox box;
+    fs::create_directory(box.system);
+    fs::permissions(box.system, fs::perms::owner_all);
+    auto make = [](const fs::path& dir, std::initializer_list<const char*> names) {
+        fs::create_directory(dir);
+        for (const char* name : names)
+            std::ofstream(dir / name) << "x";
+    };
+    // A killed copy's scope (its lock free), a running copy's (its lock
+    // held), one that a copy is just making (no lock yet); in the temporary
+    // folder, a killed copy's file, however young, and a running copy's.
+    const fs::path killed = box.system / "window-0x400001", running = box.system / "display-_7",
+                   starting = box.system / "display-_8";
+    make(killed, {"dovrelin.lock", "dvhebrew.ttf", "dvhebtmp.fot", "~dvt1234.TMP"});
+    make(running, {"dovrelin.lock", "dvhebrew.ttf"});
+    make(starting, {});
+    make(box.temp, {"~dvt00AB.TMP", "~dvt00CD.TMP"});
+    const int heldLock = open((running / "dovrelin.lock").c_str(), O_RDONLY | O_CLOEXEC);
+    const int heldTemp = open((box.temp / "~dvt00CD.TMP").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(heldLock, LOCK_EX), 0);
+    ASSERT_EQ(flock(heldTemp, LOCK_EX), 0);
+    const Outcome o = RunProgram({"--cycles", "1", "--speed", "0"}, box);
+    close(heldLock);
+    close(heldTemp);
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(Sandbox::Files(box.system), (std::vector<std::string>{"display-_7", "display-_8"}));
+    EXPECT_EQ(Sandbox::Files(running), (std::vector<std::string>{"dovrelin.lock", "dvhebrew.ttf"}));
+    EXPECT_EQ(Sandbox::Files(box.temp), std::vector<std::string>{"~dvt00CD.TMP"});
+}
+
+// The name the user's folder has in the home folder: one per machine.
+std::string HostName()
+{
+    char name[256] = "";
+    gethostname(name, sizeof name - 1);
+    return name;
+}
+
+// Makes a folder for a user of the test's.
+void MakeFolderOf(const fs::path& dir, uid_t user, mode_t mode)
+{
+    fs::create_directory(dir);
+    ASSERT_EQ(chown(dir.c_str(), user, user), 0);
+    ASSERT_EQ(chmod(dir.c_str(), mode), 0);
+}
+
+TEST(PrivateFolder, OneThatIsNotTheUsersGivesWayToOneThatIs)
+{
+    const std::optional<TestUser> user = TestUser::Make(0), other = TestUser::Make(1);
+    if (!user || !other)
+        GTEST_SKIP() << kNeedsTwoUsers;
+    Sandbox box;
+    fs::permissions(box.root, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    const fs::path home = box.root / "home", runtime = box.root / "run";
+    MakeFolderOf(home, user->id, 0700);
+    ASSERT_EQ(chown(box.temp.c_str(), user->id, user->id), 0);
+    const fs::path inTmp = "/tmp/dovrelin-" + std::to_string(user->id);
+    const fs::path inHome = home / ".cache" / ("dovrelin-" + HostName());
+    enum class Runtime { None, ReadOnly, Others };
+    const struct {
+        const char* what;
+        Runtime runtime;
+        bool tmpTaken;
+        fs::path expected;
+    } cases[] = {
+        {"no runtime folder", Runtime::None, false, inTmp},
+        {"a read-only runtime folder", Runtime::ReadOnly, false, inTmp},
+        {"another user's runtime folder, as su and sudo leave it", Runtime::Others, false, inTmp},
+        {"/tmp/dovrelin-UID made first by another user", Runtime::None, true, inHome},
+        {"another user's runtime folder, /tmp/dovrelin-UID made by another", Runtime::Others, true, inHome},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> env = {"DOVRELIN_SYSTEM_DIR=", "XDG_RUNTIME_DIR=", "HOME=" + home.string(),
+                                        "TMPDIR=" + box.temp.string()};
+        if (c.runtime != Runtime::None) {
+            MakeFolderOf(runtime, c.runtime == Runtime::ReadOnly ? user->id : other->id,
+                         c.runtime == Runtime::ReadOnly ? 0500 : 0700);
+            env[1] += runtime.string();
+        }
+        if (c.tmpTaken)
+            MakeFolderOf(inTmp, other->id, 0755);
+        Program p({}, env, [&] { user->Become(); });
+        EXPECT_TRUE(WaitFor([&] { return Installed(c.expected) || !p.Running(); }));
+        struct stat st {};
+        EXPECT_EQ(lstat(c.expected.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, user->id);
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        p.Signal(SIGTERM);
+        const Outcome o = p.Wait(20);
+        EXPECT_EQ(o.exitCode, 0);
+        EXPECT_EQ(o.err, "");
+        EXPECT_FALSE(fs::exists(c.expected)) << "made by this copy, and taken away";
+        if (c.tmpTaken) {
+            EXPECT_TRUE(Sandbox::Files(inTmp).empty()) << "another user's folder is not written in";
+            fs::remove(inTmp);
+        }
+        std::error_code ignored;
+        fs::remove(runtime, ignored);
+        fs::remove_all(inTmp, ignored);
+    }
+}
+
+TEST(PrivateFiles, AnotherUsersFloodOfTemporaryNamesIsNoBar)
+{
+    const std::optional<TestUser> user = TestUser::Make(0), other = TestUser::Make(1);
+    if (!user || !other)
+        GTEST_SKIP() << kNeedsTwoUsers;
+    Sandbox box;
+    fs::permissions(box.root, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(box.temp, fs::perms::all | fs::perms::sticky_bit); // shared, as /tmp is
+    const fs::path own = box.root / "own";
+    MakeFolderOf(own, user->id, 0700);
+    // Every name the saver's temporary file can have, taken by another user.
+    InChild([&] {
+        other->Become();
+        char name[32];
+        for (unsigned n = 1; n <= 0xFFFF; ++n) {
+            std::snprintf(name, sizeof name, "/~dvt%04X.TMP", n);
+            close(open((box.temp.string() + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+        }
+        return std::string();
+    });
+    ASSERT_EQ(Sandbox::Files(box.temp).size(), 0xFFFFu);
+    Program p({"--cycles", "1", "--speed", "0"},
+              {"DOVRELIN_SYSTEM_DIR=" + (own / "system").string(), "TMPDIR=" + box.temp.string()},
+              [&] { user->Become(); });
+    const Outcome o = p.Wait();
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.err, "");
+    EXPECT_TRUE(Sandbox::Files(own / "system").empty());
+    EXPECT_EQ(Sandbox::Files(box.temp).size(), 0xFFFFu) << "the other user's files stay, and no file of this copy's";
 }
 
 TEST(Clock, CyclesGoOnAcrossTheTickWrap)
@@ -314,7 +478,7 @@ TEST(Resources, AFullDiskIsSaidAndNothingIsLeft)
                   });
         const Outcome o = p.Wait();
         EXPECT_EQ(o.exitCode, 2) << o.err;
-        EXPECT_EQ(o.err, "Dovrelin: Dovrelin cannot write its files in full: the disk may be full.\n");
+        EXPECT_EQ(o.err, "Dovrelin: Dovrelin cannot write its files in full: File too large.\n");
         EXPECT_TRUE(Sandbox::Files(box.system).empty());
         EXPECT_TRUE(Sandbox::Files(box.temp).empty());
     }
@@ -332,9 +496,11 @@ TEST(Resources, FoldersThatCannotBeWrittenAreSaid)
     const struct {
         std::string system, temp, says;
     } cases[] = {
-        {(file / "system").string(), box.temp.string(), "cannot make its private folder"},
-        {box.system.string(), (box.root / "missing").string(), "cannot make its file in the temporary folder"},
-        {box.system.string(), file.string(), "cannot make its file in the temporary folder"},
+        {(file / "system").string(), box.temp.string(),
+         "cannot make its private folder for the font files: Not a directory."},
+        {box.system.string(), (box.root / "missing").string(),
+         "cannot make its file in the temporary folder: No such file or directory."},
+        {box.system.string(), file.string(), "cannot make its file in the temporary folder: Not a directory."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.system + " " + c.temp);
@@ -347,6 +513,96 @@ TEST(Resources, FoldersThatCannotBeWrittenAreSaid)
         EXPECT_TRUE(Sandbox::Files(box.temp).empty());
         EXPECT_FALSE(fs::exists(box.root / "missing"));
     }
+}
+
+// Whether this process may mount a file system in a mount namespace of a
+// child's own, which goes with the child.
+bool CanMountPrivately()
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(unshare(CLONE_NEWNS) == 0 ? 0 : 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Sets or clears a file's immutable flag; false where the file system or
+// the user cannot.
+bool SetImmutable(const fs::path& file, bool immutable)
+{
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    bool done = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0)
+        close(fd);
+    return done;
+}
+
+TEST(Resources, AFailedWriteSaysTheSystemsReason)
+{
+    Sandbox box;
+    const fs::path gif = box.root / "run.gif", shots = box.root / "shots", fixed = box.root / "fixed.gif";
+    fs::create_directory(shots);
+    {
+        std::ofstream(fixed) << "keep";
+    }
+    const bool immutable = SetImmutable(fixed, true);
+    const std::vector<std::string> run = {"--cycles", "1", "--speed", "0"};
+    auto with = [&](std::vector<std::string> more) {
+        more.insert(more.begin(), run.begin(), run.end());
+        return more;
+    };
+    const struct {
+        const char* what;
+        bool possible;
+        std::vector<std::string> args;
+        std::function<void()> setUp;
+        std::string says;
+    } cases[] = {
+        {"a size limit",
+         true,
+         {"--cycles", "8", "--speed", "0", "--record", gif.string()},
+         [] {
+             const rlimit r{17408, 17408}; // room for the saver's files, not for the recording
+             setrlimit(RLIMIT_FSIZE, &r);
+         },
+         "dovrelin: cannot write " + gif.string() + ": File too large\n"},
+        {"a full disk", CanMountPrivately(), with({"--size", "1280x960", "--snapshot", shots.string()}),
+         [&] {
+             if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                 mount("tmpfs", shots.c_str(), "tmpfs", 0, "size=4k") != 0)
+                 _exit(125);
+         },
+         "dovrelin: cannot write " + (shots / "cycle-0001.png").string() + ": No space left on device\n"},
+        {"an immutable file in the way", immutable, with({"--record", fixed.string()}), nullptr,
+         "dovrelin: cannot write " + fixed.string() + ": Operation not permitted\n"},
+        {"too few descriptors", !kSanitizedBuild, run,
+         [] {
+             close_range(3, ~0u, 0);
+             const rlimit r{6, 6};
+             setrlimit(RLIMIT_NOFILE, &r);
+         },
+         ": Too many open files.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.possible) {
+            std::printf("%s: skipped, the file system, the user or the build does not allow it\n", c.what);
+            continue;
+        }
+        Program p(c.args, box.Environment(), c.setUp);
+        const Outcome o = p.Wait();
+        EXPECT_TRUE(OneLine(o.err)) << o.err;
+        EXPECT_TRUE(o.err.ends_with(c.says)) << o.err;
+        EXPECT_TRUE(Sandbox::Files(box.system).empty());
+        EXPECT_TRUE(Sandbox::Files(box.temp).empty());
+        EXPECT_EQ(Sandbox::Files(box.root), (std::vector<std::string>{"fixed.gif", "shots", "temp"}));
+    }
+    if (immutable)
+        SetImmutable(fixed, false);
 }
 
 // How many pixels of a PNG image are not black.

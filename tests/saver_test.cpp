@@ -192,7 +192,8 @@ TEST(SaverProgram, RecordsAnAnimatedGif)
     const std::string bytes = ReadBytes(gif);
     EXPECT_EQ(bytes.substr(0, 6), "GIF89a");
     EXPECT_GT(std::count(bytes.begin(), bytes.end(), '\x2C'), 50) << "many frames (image separators)";
-    EXPECT_EQ(Sandbox::Files(box.root), (std::vector<std::string>{"run.gif", "system", "temp"})) << "no partial file";
+    EXPECT_EQ(Sandbox::Files(box.root), (std::vector<std::string>{"run.gif", "temp"}))
+        << "no partial file, and the system folder this copy made is gone";
 }
 
 // In-process: the saver on the headless host in a child process, with the

@@ -19,6 +19,7 @@ usage: tools/build_quotations.py [SOURCE] [OUTPUT]
 import os
 import subprocess
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import hebrew  # noqa: E402
@@ -92,19 +93,34 @@ def build(lines, english_limit=ENGLISH_WIDTH):
     return text + b"\0" * (-len(text) % 512)
 
 
-def check(files):
-    """Runs the saver's own check of a quotation file (built with the
-    program; made here when it is missing)."""
+def checker():
+    """The saver's own check of quotation files, built with the program;
+    made here when it is missing."""
     if not os.access(CHECKER, os.X_OK):
         subprocess.run(["cmake", "-S", TOP, "-B", os.path.join(TOP, "build")], check=True, stdout=subprocess.DEVNULL)
         subprocess.run(["cmake", "--build", os.path.join(TOP, "build"), "--target", "dovrelin_check_quotes"],
                        check=True, stdout=subprocess.DEVNULL)
-    return subprocess.run([CHECKER] + files).returncode
+    return CHECKER
 
 
-def convert(source, output, english_limit):
+def check(files):
+    return subprocess.run([checker()] + files).returncode
+
+
+def check_as(part, output):
+    """Whether the check takes the file at `part`; what it says is said of
+    `output`, the name the file will have."""
+    run = subprocess.run([checker(), part], capture_output=True, text=True)
+    sys.stdout.write(run.stdout.replace(part, output))
+    sys.stderr.write(run.stderr.replace(part, output))
+    return run.returncode == 0
+
+
+def build_file(source, english_limit):
+    """The built bytes of a source file; a byte order mark before the first
+    line, as some editors write, is dropped."""
     try:
-        with open(source, encoding="utf-8") as f:
+        with open(source, encoding="utf-8-sig") as f:
             lines = f.read().split("\n")
     except (OSError, UnicodeDecodeError) as error:
         sys.exit("build_quotations: %s: %s" % (source, error))
@@ -112,12 +128,37 @@ def convert(source, output, english_limit):
         lines.pop()
     lines = [line.rstrip("\r") for line in lines]
     try:
-        data = build(lines, english_limit)
+        return build(lines, english_limit)
     except (SourceError, ValueError) as error:
         sys.exit("build_quotations: %s:%s" % (source, error))
-    with open(output + ".part", "wb") as f:
-        f.write(data)
-    os.replace(output + ".part", output)
+
+
+def write_file(data, output, accept=lambda part: True):
+    """Writes `output` whole, under a temporary name beside it until
+    `accept` takes that file: one it refuses leaves an earlier output as it
+    was."""
+    folder, name = os.path.split(os.path.abspath(output))
+    part = None
+    try:
+        fd, part = tempfile.mkstemp(prefix="." + name + ".", suffix=".part", dir=folder)
+        with os.fdopen(fd, "wb") as f:
+            f.write(data)
+        if not accept(part):
+            return False
+        os.chmod(part, 0o666 & ~current_umask())
+        os.replace(part, output)
+        return True
+    except OSError as error:
+        sys.exit("build_quotations: %s: %s" % (output, error))
+    finally:
+        if part and os.path.exists(part):
+            os.unlink(part)
+
+
+def current_umask():
+    mask = os.umask(0)
+    os.umask(mask)
+    return mask
 
 
 def main():
@@ -125,11 +166,11 @@ def main():
     if args[:1] == ["--check"] and len(args) > 1:
         sys.exit(check(args[1:]))
     if args[:1] == ["--from-utf8"] and len(args) == 3:
-        convert(args[1], args[2], LINE_LIMIT)
-        sys.exit(check([args[2]]))
+        data = build_file(args[1], LINE_LIMIT)
+        sys.exit(0 if write_file(data, args[2], lambda part: check_as(part, args[2])) else 2)
     if len(args) > 2 or args[:1] and args[0].startswith("--"):
         sys.exit(__doc__.strip())
-    convert(args[0] if args else SOURCE, args[1] if len(args) > 1 else OUTPUT, ENGLISH_WIDTH)
+    write_file(build_file(args[0] if args else SOURCE, ENGLISH_WIDTH), args[1] if len(args) > 1 else OUTPUT)
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
+#include <utility>
 
 namespace platform::host {
 
@@ -37,7 +38,7 @@ std::unique_ptr<GifRecorder> GifRecorder::Open(const std::string& path, int widt
          EGifPutExtensionBlock(gif, 3, "\x01\x00\x00") == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
     recorder->Flush();
     if (!ok || recorder->failed_) {
-        error = "cannot write " + path;
+        error = CannotWrite(path, recorder->writeError_);
         return nullptr;
     }
     return recorder;
@@ -63,7 +64,10 @@ void GifRecorder::Flush()
         const ssize_t n = write(fd_, out_.data() + done, out_.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
-        failed_ = n <= 0;
+        if (n <= 0) {
+            failed_ = true;
+            writeError_ = n < 0 ? errno : ENOSPC;
+        }
         done += n > 0 ? size_t(n) : 0;
     }
     out_.clear();
@@ -77,9 +81,7 @@ void GifRecorder::Abandon()
     if (gif_)
         EGifCloseFile(gif_, &code);
     gif_ = nullptr;
-    close(fd_);
-    fd_ = -1;
-    RemovePartial(path_);
+    RemovePartial(path_, std::exchange(fd_, -1));
 }
 
 void GifRecorder::Capture(const Display& display)
@@ -188,18 +190,17 @@ bool GifRecorder::Close(std::string& error)
         closed = true;
     }
     Flush();
-    closed = close(fd_) == 0 && closed;
-    fd_ = -1;
+    const int fd = std::exchange(fd_, -1);
     if (frames_ == 0) { // stopped before a frame was whole: nothing to keep
-        RemovePartial(path_);
+        RemovePartial(path_, fd);
         return true;
     }
-    if (failed_ || !closed || !CommitPartial(path_)) {
-        RemovePartial(path_);
-        error = "cannot write " + path_;
+    if (failed_ || !closed) {
+        RemovePartial(path_, fd);
+        error = failed_ ? CannotWrite(path_, writeError_) : "cannot write " + path_ + ": " + GifErrorString(code);
         return false;
     }
-    return true;
+    return CommitPartial(path_, fd, error);
 }
 
 } // namespace platform::host

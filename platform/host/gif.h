@@ -65,6 +65,7 @@ private:
     bool drawn_ = false;
     bool stopped_ = false;
     bool failed_ = false;
+    int writeError_ = 0; // the system's reason for the write that failed
     // The frame waiting to be written (its delay grows while the screen
     // stays the same) and the last frame written.
     std::vector<uint8_t> pending_, written_;

@@ -243,13 +243,17 @@ bool QuotationCheck::Refused() const
     return std::any_of(problems.begin(), problems.end(), [](const QuotationProblem& p) { return !p.warning; });
 }
 
+std::string TooLargeAFile(uintmax_t bytes)
+{
+    return "the file is " + std::to_string(bytes) + " bytes long; at most " + std::to_string(kMaxQuotationBytes) +
+           " are taken";
+}
+
 QuotationCheck CheckQuotations(std::string_view bytes, const std::bitset<256>& hebrewGlyphs)
 {
     if (bytes.size() > kMaxQuotationBytes) {
         QuotationCheck check;
-        check.problems.push_back({0, false,
-                                  "the file is " + std::to_string(bytes.size()) + " bytes long; at most " +
-                                      std::to_string(kMaxQuotationBytes) + " are taken"});
+        check.problems.push_back({0, false, TooLargeAFile(bytes.size())});
         return check;
     }
     return Checker(bytes, hebrewGlyphs).Run();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <bitset>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,8 +33,9 @@ struct QuotationCheck {
     bool Refused() const;
 };
 
-// The largest quotation file taken.
+// The largest quotation file taken, and what is said of a larger one.
 constexpr size_t kMaxQuotationBytes = 1 << 20;
+std::string TooLargeAFile(uintmax_t bytes);
 
 // Reads the file as the saver's reader does (CR dropped, Ctrl-Z ends it) and
 // lists every break of the format, in file order. `hebrewGlyphs` holds the

@@ -7,8 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform::host {
 namespace {
@@ -42,14 +43,39 @@ std::string KindName(TextKind kind)
 bool LoadQuotations(const std::string& path, std::span<const unsigned char> hebrewFont, std::string& bytes,
                     std::vector<std::string>& report)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        report.push_back("dovrelin: cannot read the quotation file " + path + ": " + std::strerror(errno));
+    const std::string cannot = "dovrelin: cannot read the quotation file " + path + ": ";
+    // Opened without waiting (a FIFO with no writer would block), and taken
+    // only as a regular file: a device or a FIFO can be read for ever.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        report.push_back(cannot + (fd < 0 ? std::strerror(errno) : "not a regular file"));
+        if (fd >= 0)
+            close(fd);
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        report.push_back("dovrelin: cannot read the quotation file " + path);
+    // At most one byte past the limit is read: enough to tell a file too
+    // large, whatever its size says (it may grow while it is read).
+    const size_t most = kMaxQuotationBytes + 1;
+    bytes.resize(st.st_size > off_t(most) ? 0 : most);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            report.push_back(cannot + std::strerror(errno));
+            close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        done += size_t(n);
+    }
+    close(fd);
+    bytes.resize(done);
+    if (st.st_size > off_t(kMaxQuotationBytes) || done > kMaxQuotationBytes) {
+        report.push_back(path + ": " + TooLargeAFile(std::max(uintmax_t(st.st_size), uintmax_t(done))));
         return false;
     }
     const FontProbe fonts(hebrewFont);
@@ -63,9 +89,12 @@ bool LoadQuotations(const std::string& path, std::span<const unsigned char> hebr
                                               std::to_string(kDesktopWidth)});
     std::stable_sort(check.problems.begin(), check.problems.end(),
                      [](const QuotationProblem& a, const QuotationProblem& b) { return a.line < b.line; });
-    for (const QuotationProblem& p : check.problems)
-        report.push_back(path + (p.line ? ":" + std::to_string(p.line) : "") + ": " + (p.warning ? "warning: " : "") +
-                         p.what);
+    for (const QuotationProblem& p : check.problems) {
+        std::string line = path; // appended to: GCC 12 takes "..." + std::string for an overlap (-Wrestrict)
+        if (p.line)
+            line.append(":").append(std::to_string(p.line));
+        report.push_back(line.append(p.warning ? ": warning: " : ": ").append(p.what));
+    }
     return !check.Refused();
 }
 

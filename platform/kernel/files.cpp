@@ -1,31 +1,36 @@
 #include "platform/kernel/files.h"
+#include "platform/files.h"
 #include "platform/instance.h"
 #include "platform/win31.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform::kernel {
 namespace {
 
 // A folder the program may write into: a real folder of the user's that no
-// one else can write to.
-bool Private(const std::string& path)
+// one else can write to (with `followLink`, the one a link leads to). False,
+// with errno set, when it is not.
+bool Private(const std::string& path, bool followLink = false)
 {
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if ((followLink ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) != 0)
         return false;
-    return st.st_uid == geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    errno = !S_ISDIR(st.st_mode) ? ENOTDIR : st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) ? EACCES : 0;
+    return errno == 0;
 }
 
 std::string& TheScope()
@@ -34,10 +39,16 @@ std::string& TheScope()
     return scope;
 }
 
-// Whether this copy made the user's folder (and so may take it away).
-bool& MadeUserFolder()
+// The folders this copy last had, and the user's folder if this copy made
+// it (and so may take it away).
+SystemFolders& Chosen()
 {
-    static bool made = false;
+    static SystemFolders chosen;
+    return chosen;
+}
+std::string& MadeUserFolder()
+{
+    static std::string made;
     return made;
 }
 
@@ -72,101 +83,149 @@ bool TempName(const std::string& name, const std::string& stem)
 }
 
 // Removes the user's files of this stem that no running copy holds: a copy
-// that was killed left them. A file changed in the last seconds is left
-// alone, since a copy that is just starting may not hold its file yet.
+// that was killed left them. A copy holds its file from the moment it has
+// its name, so however young a file is, its lock decides.
 void RemoveStaleTempFiles(const std::string& dir, const std::string& stem)
 {
     DIR* d = opendir(dir.c_str());
     if (!d)
         return;
-    const time_t recent = time(nullptr) - 5;
     while (const dirent* e = readdir(d)) {
         const std::string path = dir + "/" + e->d_name;
-        struct stat named, opened;
-        if (!TempName(e->d_name, stem) || lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) ||
-            named.st_uid != geteuid() || named.st_mtime > recent || HeldTempFiles().count(path))
-            continue;
-        const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        if (fstat(fd, &opened) == 0 && SameFile(opened, named) && flock(fd, LOCK_EX | LOCK_NB) == 0)
-            unlink(path.c_str());
-        close(fd);
+        if (TempName(e->d_name, stem) && !HeldTempFiles().count(path))
+            RemoveIfUnheld(path);
     }
     closedir(d);
 }
 
-std::string TempDirectory()
+std::string Trimmed(std::string dir)
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string dir = tmp && *tmp ? tmp : "/tmp";
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();
     return dir;
 }
 
-} // namespace
-
-std::string SystemDirectoryName(bool scoped)
+std::string TempDirectory()
 {
-    std::string dir;
-    if (const char* set = std::getenv("DOVRELIN_SYSTEM_DIR"); set && *set)
-        dir = set;
-    else if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
-        dir = std::string(runtime) + "/dovrelin";
-    else
-        dir = "/tmp/dovrelin-" + std::to_string(geteuid());
-    while (dir.size() > 1 && dir.back() == '/')
-        dir.pop_back();
-    return scoped && !TheScope().empty() ? dir + "/" + TheScope() : dir;
+    const char* tmp = std::getenv("TMPDIR");
+    return Trimmed(tmp && *tmp ? tmp : "/tmp");
 }
 
-std::string SystemDirectory()
+// This machine's name, in letters safe for a file name.
+std::string HostName()
 {
-    // The user's folder, then this copy's scope inside it: each made if need
-    // be, and each the user's alone. A copy that ends removes the user's
-    // folder when it is empty, so it may go between the two: then again.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        bool made = true;
-        for (const std::string& dir : {SystemDirectoryName(false), SystemDirectoryName(true)}) {
-            if (mkdir(dir.c_str(), 0700) == 0) {
-                if (dir == SystemDirectoryName(false))
-                    MadeUserFolder() = true;
-            } else if (errno != EEXIST) {
-                if (errno != ENOENT)
-                    return "";
-                made = false;
-                break;
-            }
-            if (!Private(dir))
-                return "";
-        }
-        if (made)
-            return SystemDirectoryName(true);
+    char name[256] = "";
+    gethostname(name, sizeof name - 1);
+    std::string out;
+    for (const char* c = name; *c; ++c)
+        out += std::isalnum(static_cast<unsigned char>(*c)) || *c == '.' || *c == '-' ? *c : '_';
+    return out.empty() ? "localhost" : out;
+}
+
+// The user's home folder: HOME, else the account's (sudo may leave another
+// user's HOME); empty when neither is the user's.
+std::string HomeFolder()
+{
+    const passwd* account = getpwuid(geteuid());
+    for (const char* home : {std::getenv("HOME"), account ? account->pw_dir : nullptr}) {
+        struct stat st;
+        if (home && home[0] == '/' && stat(home, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid())
+            return Trimmed(home);
     }
     return "";
 }
 
+// A place the user's folder may be, and the folder it goes in, which must be
+// the user's alone (made first, if `makeParent`).
+struct Place {
+    std::string folder, parent;
+    bool makeParent;
+};
+
+std::vector<Place> Places()
+{
+    if (const char* set = std::getenv("DOVRELIN_SYSTEM_DIR"); set && *set)
+        return {{Trimmed(set), "", false}};
+    std::vector<Place> places;
+    // After su or sudo XDG_RUNTIME_DIR may still name another user's folder.
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/')
+        places.push_back({Trimmed(runtime) + "/dovrelin", Trimmed(runtime), false});
+    places.push_back({"/tmp/dovrelin-" + std::to_string(geteuid()), "", false});
+    // For when another user took that name first. A home folder may be
+    // shared between machines, and the lock is per machine.
+    if (const std::string home = HomeFolder(); !home.empty())
+        places.push_back({home + "/.cache/dovrelin-" + HostName(), home + "/.cache", true});
+    return places;
+}
+
+// Makes `dir` for the user alone, or finds it so; false, with errno set,
+// when it is not.
+bool MakePrivate(const std::string& dir, bool& made, bool followLink = false)
+{
+    made = mkdir(dir.c_str(), 0700) == 0;
+    return (made || errno == EEXIST) && Private(dir, followLink);
+}
+
+// This copy's scope in the user's folder at `place`, both made if need be.
+bool MakeAt(const Place& place, SystemFolders& folders)
+{
+    // A link the user made there (a .cache kept on another disk, say) is
+    // followed: only the user can make one in a folder of the user's.
+    bool made = false;
+    if (!place.parent.empty() &&
+        (place.makeParent ? !MakePrivate(place.parent, made, true) : !Private(place.parent, true)))
+        return false;
+    // A copy that ends removes the user's folder when it is empty, so it may
+    // go between the two: then again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!MakePrivate(place.folder, made))
+            return false;
+        if (made)
+            MadeUserFolder() = place.folder;
+        folders = {place.folder, TheScope().empty() ? place.folder : place.folder + "/" + TheScope()};
+        if (folders.own == folders.user || MakePrivate(folders.own, made))
+            return true;
+        if (errno != ENOENT)
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
+SystemFolders MakeSystemFolders()
+{
+    int passedOver = 0;
+    for (const Place& place : Places()) {
+        SystemFolders folders;
+        if (MakeAt(place, folders))
+            return Chosen() = folders;
+        if (!passedOver)
+            passedOver = errno;
+    }
+    errno = passedOver;
+    return {};
+}
+
+SystemFolders LastSystemFolders() { return Chosen(); }
+
+std::string SystemDirectory() { return MakeSystemFolders().own; }
+
 int CreateReplacing(const std::string& path)
 {
     struct stat st;
-    if (lstat(path.c_str(), &st) == 0) {
-        if (Held(path, st)) {
-            // A temporary file this process just made: written in place, so
-            // that it stays held.
-            const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-            struct stat opened;
-            if (fd >= 0 && (fstat(fd, &opened) != 0 || !SameFile(opened, st))) {
-                close(fd);
-                return -1;
-            }
-            return fd;
+    if (lstat(path.c_str(), &st) == 0 && Held(path, st)) {
+        // A temporary file this process just made: written in place, so
+        // that it stays held.
+        const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+        struct stat opened;
+        if (fd >= 0 && (fstat(fd, &opened) != 0 || !SameFile(opened, st))) {
+            close(fd);
+            return -1;
         }
-        // Anything else, a hard link too, is taken away, never written through.
-        if (!S_ISDIR(st.st_mode))
-            unlink(path.c_str());
+        return fd;
     }
-    return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    return CreateHeldFile(path, 0600, IfTaken::Replace);
 }
 
 void ForgetRemovedTempFiles()
@@ -182,12 +241,13 @@ void ForgetRemovedTempFiles()
 
 void RemoveScopedFolders()
 {
-    if (TheScope().empty())
-        return;
     // Each only when empty: another copy's folder and files stay.
-    rmdir(SystemDirectoryName(true).c_str());
-    if (MadeUserFolder())
-        rmdir(SystemDirectoryName(false).c_str());
+    if (Chosen().own != Chosen().user)
+        rmdir(Chosen().own.c_str());
+    if (!MadeUserFolder().empty())
+        rmdir(MadeUserFolder().c_str());
+    MadeUserFolder().clear();
+    Chosen() = {};
     TheScope().clear();
 }
 
@@ -210,21 +270,29 @@ UINT GetSystemDirectory(LPSTR buffer, UINT size)
 
 // Names as Windows 3.1 made them: "~", the prefix's first three characters,
 // four hexadecimal digits, ".TMP", in the temporary folder. With unique 0
-// the file is made, empty, under a number not yet in use. The buffer holds
-// 144 characters; a name that would not fit is not made and 0 is returned.
+// the file is made, empty, under a number not yet in use; where every
+// number is taken (another user can take them all in a shared folder), in
+// the private folder. The buffer holds 144 characters; a name that would not
+// fit is not made and 0 is returned.
 UINT GetTempFileName(BYTE, LPCSTR prefix, UINT unique, LPSTR tempFile)
 {
     if (!tempFile)
         return 0;
     tempFile[0] = '\0';
-    const std::string dir = TempDirectory();
+    std::string dir = TempDirectory();
     const std::string stem = std::string(prefix ? prefix : "").substr(0, 3);
     auto nameFor = [&](UINT n) {
         char digits[8];
         std::snprintf(digits, sizeof digits, "%04X", n & 0xFFFF);
         return dir + "/~" + stem + digits + ".TMP";
     };
-    if (nameFor(0).size() > 143)
+    auto fits = [&] {
+        if (nameFor(0).size() <= 143)
+            return true;
+        errno = ENAMETOOLONG;
+        return false;
+    };
+    if (!fits())
         return 0;
     if (unique != 0) {
         const std::string name = nameFor(unique);
@@ -232,22 +300,25 @@ UINT GetTempFileName(BYTE, LPCSTR prefix, UINT unique, LPSTR tempFile)
         return unique & 0xFFFF;
     }
     ForgetRemovedTempFiles();
-    RemoveStaleTempFiles(dir, stem);
-    const UINT start = (UINT(getpid()) ^ (GetTickCount() << 4)) & 0xFFFF;
-    for (UINT i = 0; i < 0x10000; ++i) {
-        const UINT n = (start + i) & 0xFFFF;
-        if (n == 0)
-            continue;
-        const std::string name = nameFor(n);
-        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            flock(fd, LOCK_EX);
-            HeldTempFiles()[name] = fd;
-            std::memcpy(tempFile, name.c_str(), name.size() + 1);
-            return n;
-        }
-        if (errno != EEXIST)
+    for (const bool shared : {true, false}) {
+        if (!shared && ((dir = SystemDirectory()).empty() || !fits()))
             return 0;
+        RemoveStaleTempFiles(dir, stem);
+        const UINT start = (UINT(getpid()) ^ (GetTickCount() << 4)) & 0xFFFF;
+        for (UINT i = 0; i < 0x10000; ++i) {
+            const UINT n = (start + i) & 0xFFFF;
+            if (n == 0)
+                continue;
+            const std::string name = nameFor(n);
+            const int fd = platform::CreateHeldFile(name, 0600, platform::IfTaken::Fail);
+            if (fd >= 0) {
+                HeldTempFiles()[name] = fd;
+                std::memcpy(tempFile, name.c_str(), name.size() + 1);
+                return n;
+            }
+            if (errno != EEXIST)
+                return 0;
+        }
     }
     return 0;
 }
@@ -270,8 +341,10 @@ LONG _hwrite(HFILE file, const void* buffer, LONG count)
         const ssize_t n = write(file, p + done, size_t(count - done));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            errno = n == 0 ? ENOSPC : errno; // a write that takes nothing has no room
             return HFILE_ERROR;
+        }
         done += LONG(n);
     }
     return done;

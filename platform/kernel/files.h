@@ -5,19 +5,30 @@
 
 namespace platform::kernel {
 
-// The user's private folder that GetSystemDirectory names, made if need be:
-// DOVRELIN_SYSTEM_DIR if set, else dovrelin in XDG_RUNTIME_DIR, else
-// /tmp/dovrelin-UID. Empty when it cannot be made, or is a link, or is not
-// the user's alone to write.
+// The user's private folder, and this copy's scope in it (see
+// ScopeSystemFolder; the user's folder itself when there is none).
+struct SystemFolders {
+    std::string user, own;
+    bool Empty() const { return own.empty(); }
+};
+
+// The folders GetSystemDirectory names, made if need be: DOVRELIN_SYSTEM_DIR
+// if set; else the first of dovrelin in XDG_RUNTIME_DIR (when that is the
+// user's own), /tmp/dovrelin-UID and .cache/dovrelin-HOST in the home folder
+// that is, or can be made, the user's alone: a link, or a folder of someone
+// else's or that others may write to, is passed over. Empty, with errno set
+// for the first one passed over, when none is.
+SystemFolders MakeSystemFolders();
+// The folders the last MakeSystemFolders gave, nothing made: empty after
+// RemoveScopedFolders.
+SystemFolders LastSystemFolders();
+// This copy's folder of them.
 std::string SystemDirectory();
-// The same folder's name, nothing made; with `scoped`, this copy's scope
-// inside it (see ScopeSystemFolder).
-std::string SystemDirectoryName(bool scoped);
 
 // Lets go of the temporary files this copy holds (so that other copies see
 // them in use) whose names are gone: the program removed them.
 void ForgetRemovedTempFiles();
-// Removes the scoped folder once it is empty, and the user's folder when
+// Removes this copy's scope once it is empty, and the user's folder when
 // this copy made it and nothing else is in it.
 void RemoveScopedFolders();
 
