@@ -20,5 +20,9 @@ bool ClaimSingleInstance();
 // and takes away the scoped folder (and the user's folder, if this copy made
 // it) once nothing is left in it.
 void ReleaseSingleInstance();
+// The program's end without its own clean-up (its display gone, or not
+// answering after a signal): removes every file this copy made, its folder
+// and its lock.
+void AbandonCopy();
 
 } // namespace platform

@@ -10,6 +10,11 @@
 #include <cstring>
 
 namespace platform::host {
+namespace {
+
+constexpr int kHangUpAfterMs = 1000;
+
+} // namespace
 
 Host::Host(Options options, std::unique_ptr<Backend> backend)
     : options_(std::move(options)), backend_(std::move(backend)), cost_(options_.speed), pictures_(options_.cycles)
@@ -73,7 +78,8 @@ bool Host::Start(std::string& error)
     started_ = true;
     // Caught from the start, so that a signal never ends the program with
     // its files half made.
-    signals_ = std::make_unique<CaughtSignals>();
+    // Live, the display server may be what keeps the program from ending.
+    signals_ = std::make_unique<CaughtSignals>(backend_->Virtual() ? 0 : kHangUpAfterMs);
     if (!backend_->Open(error)) {
         error_ = error;
         return false;

@@ -112,6 +112,8 @@ bool OpenVideo(const Options& options, std::string& error)
     // surface goes through SDL's renderer.
     if (driver != "x11")
         SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    else
+        EndWithTheServer();
     return true;
 }
 

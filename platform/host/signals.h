@@ -8,7 +8,10 @@ namespace platform::host {
 
 class CaughtSignals {
 public:
-    CaughtSignals();  // starts catching
+    // Starts catching. With `hangUpAfterMs`, a program that has not ended
+    // that long after a signal (its display server stopped or hung) is ended
+    // without it: its files are removed and it exits with 2.
+    explicit CaughtSignals(int hangUpAfterMs = 0);
     ~CaughtSignals(); // puts the previous handlers back
     CaughtSignals(const CaughtSignals&) = delete;
     CaughtSignals& operator=(const CaughtSignals&) = delete;

@@ -1,13 +1,16 @@
 #include "platform/host/x11.h"
 
 #include "platform/host/options.h"
+#include "platform/instance.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace platform::host {
 namespace {
@@ -32,7 +35,16 @@ int OnError(Display* display, XErrorEvent* error)
     return g_previous ? g_previous(display, error) : 0;
 }
 
+int OnConnectionLost(Display* display)
+{
+    platform::AbandonCopy();
+    std::fprintf(stderr, "dovrelin: the X server %s went away\n", DisplayString(display));
+    _exit(2);
+}
+
 } // namespace
+
+void EndWithTheServer() { XSetIOErrorHandler(OnConnectionLost); }
 
 std::optional<unsigned long> RootTarget(std::string& error)
 {

@@ -10,6 +10,11 @@
 
 namespace platform::host {
 
+// From now on, losing the connection to the X server (the server ended or
+// was killed) removes this copy's files and ends it with one line, exit 2:
+// the program cannot run its own clean-up inside Xlib.
+void EndWithTheServer();
+
 // XSCREENSAVER_WINDOW when it names a window, else the root window of the
 // default screen; nothing (with a reason) when neither can be had.
 std::optional<unsigned long> RootTarget(std::string& error);

@@ -239,6 +239,17 @@ void ForgetRemovedTempFiles()
     });
 }
 
+void RemoveHeldTempFiles()
+{
+    for (const auto& [path, fd] : HeldTempFiles()) {
+        struct stat named;
+        if (lstat(path.c_str(), &named) == 0 && Held(path, named))
+            unlink(path.c_str());
+        close(fd);
+    }
+    HeldTempFiles().clear();
+}
+
 void RemoveScopedFolders()
 {
     // Each only when empty: another copy's folder and files stay.

@@ -28,6 +28,8 @@ std::string SystemDirectory();
 // Lets go of the temporary files this copy holds (so that other copies see
 // them in use) whose names are gone: the program removed them.
 void ForgetRemovedTempFiles();
+// Removes the temporary files this copy still holds, and lets go of them.
+void RemoveHeldTempFiles();
 // Removes this copy's scope once it is empty, and the user's folder when
 // this copy made it and nothing else is in it.
 void RemoveScopedFolders();

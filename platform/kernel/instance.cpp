@@ -180,4 +180,17 @@ void ReleaseSingleInstance()
     kernel::RemoveScopedFolders();
 }
 
+void AbandonCopy()
+{
+    kernel::RemoveHeldTempFiles();
+    const kernel::SystemFolders folders = kernel::LastSystemFolders();
+    // The scoped folder is this copy's alone while it holds the lock in it.
+    if (g_lock.fd >= 0 && !folders.own.empty()) {
+        RemoveScope(folders.own);
+        close(g_lock.fd);
+        g_lock = Lock{};
+    }
+    ReleaseSingleInstance();
+}
+
 } // namespace platform

@@ -249,6 +249,34 @@ def about_box():
             saver.stop()
 
 
+def server_trouble():
+    # The X server dies under the saver: its files go with it, one line, exit 2.
+    with Xvfb(800, 600) as x:
+        saver = Saver(x, ["--speed", "4"])
+        try:
+            check(wait_for(lambda: count(x.shot()[2], NEON) > 0, 20), "server gone: the saver runs")
+            x.process.kill()
+            x.process.wait()
+            out = saver.output().strip() if saver.ended_within(5) else ""
+            check(saver.process.returncode == 2 and "went away" in out and "\n" not in out,
+                  "server gone: one line, exit 2 (%r)" % out)
+            check(saver.left() == [], "server gone: no file left (%s)" % saver.left())
+        finally:
+            saver.stop()
+    # A server that stops answering does not keep SIGTERM from ending the saver.
+    with Xvfb(800, 600) as x:
+        saver = Saver(x, ["--speed", "4"])
+        try:
+            check(wait_for(lambda: count(x.shot()[2], NEON) > 0, 20), "server hung: the saver runs")
+            x.process.send_signal(signal.SIGSTOP)
+            saver.process.send_signal(signal.SIGTERM)
+            check(saver.ended_within(5), "server hung: SIGTERM still ends the saver")
+            check(saver.left() == [], "server hung: no file left (%s)" % saver.left())
+        finally:
+            x.process.send_signal(signal.SIGCONT)
+            saver.stop()
+
+
 def no_display():
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     run = subprocess.run([BINARY], env=env, capture_output=True, text=True, timeout=30)
@@ -269,7 +297,7 @@ def main():
         if not shutil.which(tool):
             print("skipped: %s is not installed (scripts/setup installs it)" % tool)
             return SKIP
-    for test in (no_display, standalone, windowed, embedded, wayland, about_box):
+    for test in (no_display, standalone, windowed, embedded, wayland, about_box, server_trouble):
         test()
     if failures:
         print("%d failed" % len(failures))

@@ -1,0 +1,410 @@
+#include "platform/host/win32/screen.h"
+
+#include <windows.h>
+
+#include <mmsystem.h> // after windows.h, whose types it uses
+
+#include <algorithm>
+#include <utility>
+
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
+
+namespace platform::host::win32 {
+namespace {
+
+constexpr wchar_t kClassName[] = L"DovrelinScreenSaver";
+// How often a preview looks whether the window it lives in is still there.
+constexpr int64_t kPreviewWatchUs = 500000;
+
+std::wstring Wide(const std::string& utf8)
+{
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+    std::wstring out(size_t(std::max(n, 1)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, out.data(), n);
+    out.resize(size_t(std::max(n - 1, 0)));
+    return out;
+}
+
+class WindowScreen : public Screen {
+public:
+    WindowScreen() = default;
+    ~WindowScreen() override;
+    WindowScreen(const WindowScreen&) = delete;
+    WindowScreen& operator=(const WindowScreen&) = delete;
+
+    bool Make(const Area& saver, const std::vector<Area>& black, HWND parent, std::string& error);
+
+    uint8_t* Pixels() override { return static_cast<uint8_t*>(bits_); }
+    int Pitch() const override { return size_.width * 4; }
+    Extent Size() const override { return size_; }
+    void Show(const std::vector<View>& changed) override;
+    void Pump(std::vector<Event>& events) override;
+    void Sleep(int64_t untilUs) override;
+    bool Gone() override;
+    void ShowCursor(bool shown) override;
+
+private:
+    static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    void Mouse(HWND from, Event::Kind kind, Event::Button button, bool down, LPARAM lParam);
+
+    HWND saver_ = nullptr;
+    std::vector<HWND> black_;
+    HWND parent_ = nullptr;
+    HANDLE parentProgram_ = nullptr;
+    HDC memory_ = nullptr;
+    HBITMAP picture_ = nullptr;
+    HGDIOBJ previous_ = nullptr;
+    void* bits_ = nullptr;
+    Extent size_;
+    HANDLE timer_ = nullptr;
+    bool finePeriod_ = false;
+    bool cursorShown_ = true;
+    bool destroyed_ = false;
+    std::vector<Event> queued_;
+};
+
+bool RegisterClassOnce()
+{
+    static const bool registered = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW; // each window is given the screen's own procedure
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+        wc.lpszClassName = kClassName;
+        wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));
+        return RegisterClassW(&wc) != 0;
+    }();
+    return registered;
+}
+
+bool WindowScreen::Make(const Area& saver, const std::vector<Area>& black, HWND parent, std::string& error)
+{
+    if (!RegisterClassOnce()) {
+        error = "cannot register the saver's window class";
+        return false;
+    }
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    const auto make = [&](const Area& a, DWORD exStyle, DWORD style, HWND owner) {
+        HWND hwnd = CreateWindowExW(exStyle, kClassName, L"Dovrelin", style, a.x, a.y, a.width, a.height, owner,
+                                    nullptr, instance, nullptr);
+        if (hwnd) {
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+            SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowScreen::Procedure));
+        }
+        return hwnd;
+    };
+    parent_ = parent;
+    if (parent) {
+        saver_ = make(saver, 0, WS_CHILD | WS_VISIBLE | WS_DISABLED, parent);
+        DWORD program = 0;
+        GetWindowThreadProcessId(parent, &program);
+        parentProgram_ = OpenProcess(SYNCHRONIZE, FALSE, program);
+    } else {
+        saver_ = make(saver, WS_EX_TOPMOST, WS_POPUP, nullptr);
+        for (const Area& a : black)
+            if (HWND hwnd = make(a, WS_EX_TOPMOST, WS_POPUP, nullptr))
+                black_.push_back(hwnd);
+    }
+    if (!saver_) {
+        error = "cannot open the saver's window (error " + std::to_string(GetLastError()) + ")";
+        return false;
+    }
+    RECT client;
+    GetClientRect(saver_, &client);
+    size_ = Extent{std::max<int>(client.right, 1), std::max<int>(client.bottom, 1)};
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = size_.width;
+    info.bmiHeader.biHeight = -size_.height; // top-down rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    memory_ = CreateCompatibleDC(nullptr);
+    picture_ = memory_ ? CreateDIBSection(memory_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0) : nullptr;
+    if (!picture_ || !bits_) {
+        error = "cannot make the saver's picture of " + std::to_string(size_.width) + " x " +
+                std::to_string(size_.height) + " pixels";
+        return false;
+    }
+    previous_ = SelectObject(memory_, picture_);
+    // Short sleeps keep their length: the system's timer ticks every 15.6 ms
+    // unless asked otherwise.
+    timer_ = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
+    if (!timer_) {
+        timer_ = CreateWaitableTimerW(nullptr, FALSE, nullptr);
+        finePeriod_ = timeBeginPeriod(1) == TIMERR_NOERROR;
+    }
+    if (!parent) {
+        for (HWND hwnd : black_)
+            ShowWindow(hwnd, SW_SHOWNA);
+        ShowWindow(saver_, SW_SHOW);
+        SetForegroundWindow(saver_);
+    }
+    UpdateWindow(saver_);
+    return true;
+}
+
+WindowScreen::~WindowScreen()
+{
+    ShowCursor(true);
+    for (HWND hwnd : black_)
+        DestroyWindow(hwnd);
+    if (saver_ && !destroyed_)
+        DestroyWindow(saver_);
+    if (memory_) {
+        if (previous_)
+            SelectObject(memory_, previous_);
+        DeleteDC(memory_);
+    }
+    if (picture_)
+        DeleteObject(picture_);
+    if (timer_)
+        CloseHandle(timer_);
+    if (finePeriod_)
+        timeEndPeriod(1);
+    if (parentProgram_)
+        CloseHandle(parentProgram_);
+}
+
+LRESULT CALLBACK WindowScreen::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* screen = reinterpret_cast<WindowScreen*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    return screen ? screen->Handle(hwnd, message, wParam, lParam) : DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void WindowScreen::Mouse(HWND from, Event::Kind kind, Event::Button button, bool down, LPARAM lParam)
+{
+    POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    if (from != saver_)
+        MapWindowPoints(from, saver_, &at, 1);
+    Event e{kind};
+    e.button = button;
+    e.down = down;
+    e.x = at.x;
+    e.y = at.y;
+    queued_.push_back(e);
+}
+
+LRESULT WindowScreen::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const bool preview = parent_ != nullptr;
+    using K = Event::Kind;
+    using B = Event::Button;
+    switch (message) {
+    case WM_ERASEBKGND: return 1; // the picture covers it
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        const RECT& r = ps.rcPaint;
+        if (hwnd == saver_)
+            BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, memory_, r.left, r.top, SRCCOPY);
+        else
+            FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_SETCURSOR:
+        if (!preview && !cursorShown_) {
+            SetCursor(nullptr);
+            return TRUE;
+        }
+        break;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+        if (!preview) {
+            Event e{K::Key};
+            e.key = static_cast<uint16_t>(wParam);
+            e.down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+            e.alt = (lParam & (1 << 29)) != 0;
+            queued_.push_back(e);
+        }
+        return 0; // no menu, no Alt+F4 of the system's own
+    case WM_MOUSEMOVE:
+        if (!preview)
+            Mouse(hwnd, K::MouseMove, B::Left, false, lParam);
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP: {
+        if (preview)
+            return 0;
+        const B button = (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP)   ? B::Left
+                         : (message == WM_RBUTTONDOWN || message == WM_RBUTTONUP) ? B::Right
+                                                                                  : B::Middle;
+        const bool down = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
+        Mouse(hwnd, K::MouseButton, button, down, lParam);
+        return 0;
+    }
+    case WM_ACTIVATEAPP:
+        // Another program came to the front: the saver gives way.
+        if (!preview && !wParam)
+            queued_.push_back(Event{K::Close});
+        break;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_MONITORPOWER)
+            return 0; // the saver is already running
+        break;
+    case WM_CLOSE:
+    case WM_ENDSESSION: queued_.push_back(Event{K::Close}); return 0;
+    case WM_DESTROY:
+        if (hwnd == saver_)
+            destroyed_ = true;
+        break;
+    default: break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void WindowScreen::Show(const std::vector<View>& changed)
+{
+    if (destroyed_ || changed.empty())
+        return;
+    HDC dc = GetDC(saver_);
+    for (const View& v : changed)
+        BitBlt(dc, v.x, v.y, v.width, v.height, memory_, v.x, v.y, SRCCOPY);
+    ReleaseDC(saver_, dc);
+    GdiFlush();
+}
+
+void WindowScreen::Pump(std::vector<Event>& events)
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            queued_.push_back(Event{Event::Kind::Close});
+            continue;
+        }
+        DispatchMessageW(&msg);
+    }
+    events.insert(events.end(), queued_.begin(), queued_.end());
+    queued_.clear();
+}
+
+void WindowScreen::Sleep(int64_t untilUs)
+{
+    int64_t waitUs = untilUs < 0 ? -1 : std::max<int64_t>(0, untilUs - ClockUs());
+    if (parent_)
+        waitUs = waitUs < 0 ? kPreviewWatchUs : std::min(waitUs, kPreviewWatchUs);
+    if (waitUs < 0) {
+        MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        return;
+    }
+    LARGE_INTEGER due;
+    due.QuadPart = -waitUs * 10; // relative, in 100 ns
+    if (timer_ && SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE)) {
+        MsgWaitForMultipleObjectsEx(1, &timer_, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        CancelWaitableTimer(timer_);
+    } else {
+        MsgWaitForMultipleObjectsEx(0, nullptr, DWORD((waitUs + 999) / 1000), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+}
+
+bool WindowScreen::Gone()
+{
+    if (destroyed_)
+        return true;
+    if (!parent_)
+        return false;
+    const bool programEnded = parentProgram_ && WaitForSingleObject(parentProgram_, 0) == WAIT_OBJECT_0;
+    return programEnded || !IsWindow(parent_);
+}
+
+void WindowScreen::ShowCursor(bool shown)
+{
+    if (parent_ || shown == cursorShown_)
+        return;
+    cursorShown_ = shown;
+    ::ShowCursor(shown ? TRUE : FALSE);
+    if (!shown)
+        SetCursor(nullptr);
+}
+
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(monitor, &info)) {
+        auto* list = reinterpret_cast<std::vector<Area>*>(data);
+        const RECT& r = info.rcMonitor;
+        const Area a{r.left, r.top, r.right - r.left, r.bottom - r.top};
+        if (info.dwFlags & MONITORINFOF_PRIMARY)
+            list->insert(list->begin(), a);
+        else
+            list->push_back(a);
+    }
+    return TRUE;
+}
+
+} // namespace
+
+std::vector<Area> Monitors()
+{
+    // Real pixels, not the desktop's scaled ones.
+    SetProcessDPIAware();
+    std::vector<Area> list;
+    EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&list));
+    if (list.empty())
+        list.push_back(Area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+    return list;
+}
+
+int RefreshRate()
+{
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    if (EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode) && mode.dmDisplayFrequency > 1)
+        return int(mode.dmDisplayFrequency);
+    return 60;
+}
+
+int64_t ClockUs()
+{
+    static const int64_t frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f.QuadPart;
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart / frequency * 1000000 + now.QuadPart % frequency * 1000000 / frequency;
+}
+
+Spot CursorOnScreen()
+{
+    POINT at{0, 0};
+    GetCursorPos(&at);
+    return Spot{at.x, at.y};
+}
+
+bool WindowExists(uintptr_t window) { return window && IsWindow(reinterpret_cast<HWND>(window)); }
+
+Extent ClientSize(uintptr_t window)
+{
+    RECT r{};
+    GetClientRect(reinterpret_cast<HWND>(window), &r);
+    return Extent{r.right - r.left, r.bottom - r.top};
+}
+
+int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style, uintptr_t owner)
+{
+    return MessageBoxW(reinterpret_cast<HWND>(owner), Wide(text).c_str(), Wide(caption).c_str(), style);
+}
+
+std::unique_ptr<Screen> Screen::Open(const Area& saver, const std::vector<Area>& black, uintptr_t parent,
+                                     std::string& error)
+{
+    auto screen = std::make_unique<WindowScreen>();
+    if (!screen->Make(saver, black, reinterpret_cast<HWND>(parent), error))
+        return nullptr;
+    return screen;
+}
+
+} // namespace platform::host::win32
