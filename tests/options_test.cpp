@@ -5,6 +5,8 @@
 
 namespace {
 
+using platform::host::Options;
+
 std::optional<platform::host::Options> Parse(std::vector<std::string> args)
 {
     std::string error;
@@ -58,6 +60,30 @@ TEST(HostOptions, WholeNumbersInTheirRanges)
                                          {"--cycles", "1000001"},
                                          {"--cycles", "99999999999999999999"}})
         EXPECT_FALSE(Parse(bad)) << bad[1];
+}
+
+// A settings dialog's slider starts where the program starts without the
+// option, and both ends are values the parser takes.
+TEST(HostOptions, EachSliderStartsAtTheParsersDefault)
+{
+    const struct {
+        const char* name;
+        double Options::*field;
+    } sliders[] = {{"--speed", &Options::speed}};
+    const auto none = Parse({});
+    ASSERT_TRUE(none);
+    for (const auto& s : sliders) {
+        SCOPED_TRACE(s.name);
+        const auto numbers = platform::host::NumbersOf(s.name);
+        const auto ends = platform::host::SliderOf(s.name);
+        ASSERT_TRUE(numbers && numbers->initial && ends);
+        EXPECT_EQ(*numbers->initial, (*none).*s.field);
+        for (const double end : {ends->first, ends->second, *numbers->initial}) {
+            const auto parsed = Parse({s.name, std::to_string(end).substr(0, 4)});
+            ASSERT_TRUE(parsed) << end;
+            EXPECT_EQ((*parsed).*s.field, end);
+        }
+    }
 }
 
 } // namespace

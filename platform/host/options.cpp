@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 
@@ -14,11 +15,9 @@ struct Offer {
     enum Kind { None, Slider, File } kind = None;
     const char* id = nullptr;
     const char* label = nullptr;
-    const char* low = nullptr;
-    const char* high = nullptr;
+    double low = 0, high = 0; // a slider's ends; it starts at the option's default
     const char* lowLabel = nullptr;
     const char* highLabel = nullptr;
-    const char* initial = nullptr; // where a slider starts: the option's default
 };
 
 struct Option {
@@ -29,7 +28,14 @@ struct Option {
     std::function<bool(Options&, const std::string&)> set;
     bool oneDash = false; // XScreenSaver's spelling with one dash is taken too
     Offer offer = {};
+    std::optional<OptionNumbers> numbers = {}; // a number's range and default, which --help tells
 };
+
+// The ranges of the numbers options take, each written once.
+constexpr OptionNumbers kMonitor{0, 15, 0};
+constexpr OptionNumbers kSize{16, 8192, std::nullopt};
+constexpr OptionNumbers kCycles{1, 1000000, std::nullopt};
+constexpr OptionNumbers kSpeed{0.01, 1000, 1}; // and 0, which draws at once
 
 // Numbers are written in decimal digits alone: no blanks, signs, exponents
 // or hexadecimal.
@@ -68,26 +74,30 @@ const std::vector<Option>& Table()
          Flag(&Options::headless)},
         {"--window", nullptr, "run in a window of the desktop's size, not on the full screen", Flag(&Options::window),
          true},
-        {"--monitor", "N", "the monitor to fill, 0 to 15 (default 0, the primary)",
+        {"--monitor", "N", "the monitor to fill, {range} (default {default}, the primary)",
          [](Options& o, const std::string& v) {
              long n;
-             if (!Whole(v, 0, 15, n))
+             if (!Whole(v, long(kMonitor.low), long(kMonitor.high), n))
                  return false;
              o.monitor = int(n);
              return true;
-         }},
+         },
+         false, Offer{}, kMonitor},
         {"--size", "WxH",
-         "the emulated desktop's size, 16x16 to 8192x8192 (default: 640x480 headless, from the screen live)",
+         "the emulated desktop's size, each side {range} (default: 640x480 headless, from the screen live)",
          [](Options& o, const std::string& v) {
              const size_t x = v.find('x');
              long w, h;
-             if (x == std::string::npos || !Whole(v.substr(0, x), 16, 8192, w) || !Whole(v.substr(x + 1), 16, 8192, h))
+             const long low = long(kSize.low), high = long(kSize.high);
+             if (x == std::string::npos || !Whole(v.substr(0, x), low, high, w) ||
+                 !Whole(v.substr(x + 1), low, high, h))
                  return false;
              o.width = int(w);
              o.height = int(h);
              o.sizeGiven = true;
              return true;
-         }},
+         },
+         false, Offer{}, kSize},
         {"--scale", "integer|fit",
          "how a --size desktop fills the screen: whole multiples, or all it can (default integer)",
          [](Options& o, const std::string& v) {
@@ -96,14 +106,15 @@ const std::vector<Option>& Table()
              o.scale = v == "fit" ? Scale::Fit : Scale::Integer;
              return true;
          }},
-        {"--cycles", "N", "after N quotations, press a key for the user, so the saver ends by its own path",
+        {"--cycles", "N", "after N quotations ({range}), press a key for the user, so the saver ends by its own path",
          [](Options& o, const std::string& v) {
              long n;
-             if (!Whole(v, 1, 1000000, n))
+             if (!Whole(v, long(kCycles.low), long(kCycles.high), n))
                  return false;
              o.cycles = n;
              return true;
-         }},
+         },
+         false, Offer{}, kCycles},
         {"--snapshot", "DIR", "write a PNG of the screen into DIR at the end of each quotation (headless)",
          [](Options& o, const std::string& v) {
              o.snapshotDir = v;
@@ -114,15 +125,15 @@ const std::vector<Option>& Table()
              o.recordFile = v;
              return v.size() > 4 && v.compare(v.size() - 4, 4, ".gif") == 0;
          }},
-        {"--speed", "F", "display speed from 0.01 to 1000: 2 is twice as fast; 0 draws at once (default 1)",
+        {"--speed", "F", "display speed, {range}: 2 is twice as fast; 0 draws at once (default {default})",
          [](Options& o, const std::string& v) {
              double f;
-             if (!Decimal(v, 0, 1000, f) || (f > 0 && f < 0.01))
+             if (!Decimal(v, 0, kSpeed.high, f) || (f > 0 && f < kSpeed.low))
                  return false;
              o.speed = f;
              return true;
          },
-         false, Offer{Offer::Slider, "speed", "Speed", "0.25", "4", "Slow", "Fast", "1"}},
+         false, Offer{Offer::Slider, "speed", "Speed", 0.25, 4, "Slow", "Fast"}, kSpeed},
         {"--quotes", "FILE",
          "show the quotations in FILE (written as the shipped file is) in place of the shipped ones",
          [](Options& o, const std::string& v) {
@@ -171,6 +182,31 @@ const Option* Find(const std::string& name)
     return nullptr;
 }
 
+// A number as the options write it: 1, 0.25, 1000.
+std::string Number(double n)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", n);
+    return text;
+}
+
+// An option's help with its numbers written in for {range} and {default}, as
+// --help and the manual page show it.
+std::string HelpOf(const Option& o)
+{
+    std::string help = o.help;
+    const auto put = [&help](const std::string& mark, const std::string& text) {
+        if (const size_t at = help.find(mark); at != std::string::npos)
+            help.replace(at, mark.size(), text);
+    };
+    if (o.numbers) {
+        put("{range}", Number(o.numbers->low) + " to " + Number(o.numbers->high));
+        if (o.numbers->initial)
+            put("{default}", Number(*o.numbers->initial));
+    }
+    return help;
+}
+
 // Text with some characters written as marks, for XML or man(7).
 std::string Marked(const std::string& text, std::initializer_list<std::pair<char, const char*>> marks)
 {
@@ -190,6 +226,20 @@ std::string Xml(const std::string& text)
 std::string Roff(const std::string& text) { return Marked(text, {{'-', "\\-"}, {'\\', "\\e"}}); }
 
 } // namespace
+
+std::optional<OptionNumbers> NumbersOf(const std::string& name)
+{
+    const Option* o = Find(name);
+    return o ? o->numbers : std::nullopt;
+}
+
+std::optional<std::pair<double, double>> SliderOf(const std::string& name)
+{
+    const Option* o = Find(name);
+    if (!o || o->offer.kind != Offer::Slider)
+        return std::nullopt;
+    return std::pair{o->offer.low, o->offer.high};
+}
 
 std::optional<unsigned long> ParseWindowId(const std::string& s)
 {
@@ -253,7 +303,7 @@ std::string HelpText()
             continue;
         std::string left = std::string("  ") + o.name + (o.value ? std::string(" ") + o.value : "");
         left.resize(std::max<size_t>(left.size() + 2, 24), ' ');
-        text += left + o.help + "\n";
+        text += left + HelpOf(o) + "\n";
     }
     text += "XScreenSaver's -mono, -install, -noinstall, -visual V, -fps, -no-fps, -geometry G\n"
             "and -pair are accepted and ignored; its options take one dash or two.\n";
@@ -270,8 +320,8 @@ std::string XScreenSaverConfig()
         if (f.kind == Offer::Slider)
             xml += std::string("  <number id=\"") + f.id + "\" type=\"slider\" arg=\"" + o.name + " %\"\n" +
                    "          _label=\"" + f.label + "\" _low-label=\"" + f.lowLabel + "\" _high-label=\"" +
-                   f.highLabel + "\"\n" + "          low=\"" + f.low + "\" high=\"" + f.high + "\" default=\"" +
-                   f.initial + "\"/>\n\n";
+                   f.highLabel + "\"\n" + "          low=\"" + Number(f.low) + "\" high=\"" + Number(f.high) +
+                   "\" default=\"" + Number(o.numbers->initial.value_or(f.low)) + "\"/>\n\n";
         else if (f.kind == Offer::File)
             xml += std::string("  <file id=\"") + f.id + "\" _label=\"" + f.label + "\" arg=\"" + o.name + " %\"/>\n\n";
     }
@@ -298,8 +348,8 @@ std::string ManualPage(const std::string& version)
     for (const Option& o : Table()) {
         if (!o.help)
             continue;
-        man +=
-            ".TP\n.B " + Roff(o.name) + (o.value ? " \\fI" + Roff(o.value) + "\\fR" : "") + "\n" + Roff(o.help) + "\n";
+        man += ".TP\n.B " + Roff(o.name) + (o.value ? " \\fI" + Roff(o.value) + "\\fR" : "") + "\n" + Roff(HelpOf(o)) +
+               "\n";
     }
     man += ".PP\n" +
            Roff("XScreenSaver's -mono, -install, -noinstall, -visual, -fps, -no-fps, -geometry and -pair are "
@@ -310,13 +360,16 @@ std::string ManualPage(const std::string& version)
     };
     man += ".SH EXIT STATUS\n" +
            entry("0", "the saver ended, showed its About box, or found a copy already running for the same screen") +
-           entry("2", "the host could not run it: a bad option, or no display to reach") +
+           entry("2", "the host could not run it (a bad option, no display to reach, the display gone), or the saver "
+                      "could not start (after a line that says why)") +
            entry("3", "one of its diagnostic checks failed (after a message box that says which)");
     man += ".SH ENVIRONMENT\n" + entry("DISPLAY, WAYLAND_DISPLAY", "the display to run on; X11 is tried first") +
            entry("XSCREENSAVER_WINDOW", "with --root, the window to draw into") +
-           entry("XDG_RUNTIME_DIR", "holds the folder for the saver's font files (else /tmp/dovrelin-UID)") +
+           entry("XDG_RUNTIME_DIR", "holds the folder for the saver's font files when it is the user's own (else "
+                                    "/tmp/dovrelin-UID, or ~/.cache/dovrelin-HOST where someone else has that name)") +
            entry("DOVRELIN_SYSTEM_DIR", "a folder to use instead of $XDG_RUNTIME_DIR/dovrelin") +
-           entry("TMPDIR", "where the quotation file is written while the saver runs (else /tmp)");
+           entry("TMPDIR", "where the quotation file is written while the saver runs (else /tmp; the private folder "
+                           "when every name there is taken)");
     man += ".SH FILES\n" +
            entry("$XDG_RUNTIME_DIR/dovrelin/",
                  "a folder of its own for each screen (each XScreenSaver window) holds dvhebrew.ttf and dvhebtmp.fot "

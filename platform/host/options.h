@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform::host {
@@ -36,6 +37,17 @@ struct Options {
     // Whether XScreenSaver (or a program like it) owns the window drawn into.
     bool Embedded() const { return root || windowId.has_value(); }
 };
+
+// A number an option takes: its range and, where it has one, its default.
+struct OptionNumbers {
+    double low, high;
+    std::optional<double> initial;
+};
+// The numbers of the option `name` ("--speed"), as the parser checks them;
+// nothing for an option that takes no number.
+std::optional<OptionNumbers> NumbersOf(const std::string& name);
+// The ends of the slider that settings dialogs offer for the option.
+std::optional<std::pair<double, double>> SliderOf(const std::string& name);
 
 // An X window id, decimal or 0x hex, as XScreenSaver writes it; nothing when
 // the text is not one.
