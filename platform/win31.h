@@ -84,9 +84,6 @@ constexpr DWORD SRCCOPY = 0x00CC0020;  // D = S
 constexpr DWORD SRCPAINT = 0x00EE0086; // D = D | S
 constexpr DWORD SRCAND = 0x008800C6;   // D = D & S
 
-constexpr int TRANSPARENT = 1;
-constexpr int OPAQUE = 2;
-
 HDC CreateCompatibleDC(HDC hdc);
 BOOL DeleteDC(HDC hdc);
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
@@ -95,9 +92,8 @@ BOOL DeleteObject(HGDIOBJ obj);
 int GetObject(HGDIOBJ obj, int size, void* out);
 COLORREF SetBkColor(HDC hdc, COLORREF color);
 COLORREF SetTextColor(HDC hdc, COLORREF color);
-COLORREF GetBkColor(HDC hdc);
-COLORREF GetTextColor(HDC hdc);
-int SetBkMode(HDC hdc, int mode);
+// The program never reads or writes a bitmap's bits itself; tests make and
+// read their fixtures through these two.
 LONG SetBitmapBits(HBITMAP hbm, DWORD count, const void* bits);
 LONG GetBitmapBits(HBITMAP hbm, LONG count, void* bits);
 BOOL BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int xSrc, int ySrc, DWORD rop);
@@ -126,6 +122,7 @@ HPALETTE CreatePalette(const LOGPALETTE* lplgpl);
 HPALETTE SelectPalette(HDC hdc, HPALETTE hpal, BOOL bForceBackground);
 UINT RealizePalette(HDC hdc);
 void AnimatePalette(HPALETTE hpal, UINT start, UINT count, const PALETTEENTRY* entries);
+// Tests read what the program set a palette to through it.
 UINT GetPaletteEntries(HPALETTE hpal, UINT start, UINT count, PALETTEENTRY* entries);
 
 // ---------------------------------------------------------------- GDI: fonts and text

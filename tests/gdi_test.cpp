@@ -188,9 +188,8 @@ TEST(Gdi, NewMemoryDcAndBitmaps)
 {
     TestScreen screen(4, 4);
     HDC mem = CreateCompatibleDC(screen.hdc);
-    EXPECT_EQ(GetBkColor(mem), RGB(255, 255, 255));
-    EXPECT_EQ(GetTextColor(mem), RGB(0, 0, 0));
-    EXPECT_EQ(SetBkMode(mem, TRANSPARENT), OPAQUE);
+    EXPECT_EQ(SetBkColor(mem, RGB(255, 255, 255)), RGB(255, 255, 255)) << "white to begin with";
+    EXPECT_EQ(SetTextColor(mem, RGB(0, 0, 0)), RGB(0, 0, 0)) << "black to begin with";
 
     BITMAP bm;
     HBITMAP mono = CreateCompatibleBitmap(mem, 5, 3);
@@ -313,7 +312,7 @@ TEST(Gdi, DeletedHandleStaysDeadWhenItsSlotIsReused)
     ASSERT_NE(nextDc, goneDc);
     EXPECT_EQ(SetBkColor(goneDc, RGB(1, 2, 3)), CLR_INVALID);
     EXPECT_FALSE(DeleteDC(goneDc));
-    EXPECT_EQ(GetBkColor(nextDc), RGB(255, 255, 255));
+    EXPECT_EQ(SetBkColor(nextDc, RGB(255, 255, 255)), RGB(255, 255, 255));
     EXPECT_TRUE(DeleteDC(nextDc));
     EXPECT_TRUE(DeleteObject(next));
     EXPECT_EQ(platform::LiveGdiObjects(), 1u) << "only the screen DC";

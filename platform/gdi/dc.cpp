@@ -70,25 +70,3 @@ COLORREF SetTextColor(HDC hdc, COLORREF color)
     dc->textColor = color;
     return previous;
 }
-
-COLORREF GetBkColor(HDC hdc)
-{
-    const Dc* dc = FindDc(hdc);
-    return dc ? dc->bkColor : CLR_INVALID;
-}
-
-COLORREF GetTextColor(HDC hdc)
-{
-    const Dc* dc = FindDc(hdc);
-    return dc ? dc->textColor : CLR_INVALID;
-}
-
-int SetBkMode(HDC hdc, int mode)
-{
-    Dc* dc = FindDc(hdc);
-    if (!dc || (mode != OPAQUE && mode != TRANSPARENT))
-        return 0;
-    const int previous = dc->bkMode;
-    dc->bkMode = mode;
-    return previous;
-}

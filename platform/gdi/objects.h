@@ -49,7 +49,6 @@ struct Dc {
     HFONT font = nullptr;
     COLORREF bkColor = RGB(255, 255, 255);
     COLORREF textColor = RGB(0, 0, 0);
-    int bkMode = OPAQUE;
 };
 
 // The kind of object a handle names, from its top four bits; none for a

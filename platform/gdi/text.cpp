@@ -29,7 +29,7 @@ BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int count)
     for (int i = 0; i < count; ++i) {
         const Glyph& g = face->GlyphOf(static_cast<uint8_t>(text[i]));
         const RECT cell = Intersect(RectAt(pen, y, g.advance, tm.tmHeight), s.Bounds());
-        if (dc->bkMode == OPAQUE && !IsEmpty(cell))
+        if (!IsEmpty(cell)) // text is drawn on its background, opaque
             for (int row = cell.top; row < cell.bottom; ++row)
                 std::fill(s.Row(row) + cell.left, s.Row(row) + cell.right, bg);
         const int gx = pen + g.left, gy = y + tm.tmAscent - g.top;
