@@ -1,3 +1,4 @@
+// The one-copy rule on Linux: an flock in the system folder.
 #include "platform/instance.h"
 #include "platform/kernel/files.h"
 
@@ -65,8 +66,7 @@ void ReleaseSingleInstance()
         close(g_lock.fd);
         g_lock = Lock{};
     }
-    kernel::ForgetRemovedTempFiles();
-    kernel::RemoveScopedFolders();
+    kernel::ReleaseFolders();
 }
 
 } // namespace platform
