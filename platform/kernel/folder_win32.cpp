@@ -15,7 +15,9 @@
 namespace platform::kernel {
 namespace {
 
-constexpr char kLock[] = "\\dovrelin.lock";
+constexpr char kLockName[] = "dovrelin.lock";
+
+std::string LockOf(const std::string& folder) { return folder + "\\" + kLockName; }
 
 struct CopyFolder {
     std::string path;
@@ -71,53 +73,78 @@ bool RealFolder(const std::string& path)
            !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-// Removes a folder that a copy made and no copy holds any more: its files
-// (links as links), then the lock, then the folder. A folder without a lock
-// file is not a copy's, or is one that a copy is just making: it stays.
-void RemoveIfStale(const std::string& folder)
+// The names in a folder, as FindFirstFile gives them; `each` is told the
+// name and its attributes.
+template <typename Each>
+void Entries(const std::string& folder, Each each)
 {
-    // Shared with no one and deleted when closed: while it is open here, no
-    // copy can take this folder, nor can another sweep.
-    const HANDLE lock = CreateFileA((folder + kLock).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (lock == INVALID_HANDLE_VALUE)
-        return;
     WIN32_FIND_DATAA entry;
     const HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &entry);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::string path = folder + "\\" + entry.cFileName;
-            if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                DeleteFileA(path.c_str());
-            else if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-                RemoveDirectoryA(path.c_str());
-        } while (FindNextFileA(find, &entry));
-        FindClose(find);
-    }
-    CloseHandle(lock);
-    RemoveDirectoryA(folder.c_str());
-}
-
-void RemoveStaleCopies(const std::string& user)
-{
-    WIN32_FIND_DATAA entry;
-    const HANDLE find = FindFirstFileA((user + "\\*").c_str(), &entry);
     if (find == INVALID_HANDLE_VALUE)
         return;
     do {
         const std::string name = entry.cFileName;
-        if (name != "." && name != ".." && (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-            !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-            RemoveIfStale(user + "\\" + name);
+        if (name != "." && name != "..")
+            each(name, entry.dwFileAttributes);
     } while (FindNextFileA(find, &entry));
     FindClose(find);
+}
+
+// Lets go of a copy's lock. The lock file goes with the folder only when
+// nothing else is in it; else it stays, no one's now, so that the next copy
+// to start takes the folder for a killed copy's and removes what is left.
+void LetGo(const std::string& folder, HANDLE lock)
+{
+    bool alone = true;
+    Entries(folder, [&](const std::string& name, DWORD) { alone = alone && name == kLockName; });
+    if (alone) {
+        FILE_DISPOSITION_INFO dispose{TRUE};
+        const bool disposed = SetFileInformationByHandle(lock, FileDispositionInfo, &dispose, sizeof dispose);
+        CloseHandle(lock);
+        if (!disposed)
+            DeleteFileA(LockOf(folder).c_str());
+        RemoveDirectoryA(folder.c_str());
+    } else {
+        CloseHandle(lock);
+    }
+}
+
+// Removes what a copy that no copy holds any more left in its folder (links
+// as links, never what they lead to), then the folder. A folder without a
+// lock file is not a copy's, or is one that a copy is just making: it stays.
+void RemoveIfStale(const std::string& folder)
+{
+    // Shared with no one: while it is open here, no copy can take this
+    // folder, nor can another sweep it.
+    const HANDLE lock =
+        CreateFileA(LockOf(folder).c_str(), DELETE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (lock == INVALID_HANDLE_VALUE)
+        return;
+    Entries(folder, [&](const std::string& name, DWORD attributes) {
+        const std::string path = folder + "\\" + name;
+        if (name == kLockName)
+            return;
+        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            DeleteFileA(path.c_str());
+        else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+            RemoveDirectoryA(path.c_str());
+    });
+    LetGo(folder, lock);
+}
+
+void RemoveStaleCopies(const std::string& user)
+{
+    Entries(user, [&](const std::string& name, DWORD attributes) {
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            RemoveIfStale(user + "\\" + name);
+    });
 }
 
 // Opens this copy's lock, shared with no one; a link in its place is opened
 // as the link, and refused.
 HANDLE HoldLock(const std::string& folder)
 {
-    const HANDLE lock = CreateFileA((folder + kLock).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+    const HANDLE lock = CreateFileA(LockOf(folder).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
                                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     BY_HANDLE_FILE_INFORMATION info;
     if (lock != INVALID_HANDLE_VALUE &&
@@ -173,15 +200,8 @@ void ReleaseFolders()
     CopyFolder& copy = TheCopyFolder();
     if (copy.lock == INVALID_HANDLE_VALUE)
         return;
-    // The lock goes as it is let go, so that no copy takes the folder for a
-    // killed one's in between.
-    FILE_DISPOSITION_INFO dispose{TRUE};
-    const bool disposed = SetFileInformationByHandle(copy.lock, FileDispositionInfo, &dispose, sizeof dispose);
-    CloseHandle(copy.lock);
-    if (!disposed)
-        DeleteFileA((copy.path + kLock).c_str());
-    // Each only when empty: what the program left, and other copies' folders, stay.
-    RemoveDirectoryA(copy.path.c_str());
+    LetGo(copy.path, copy.lock);
+    // Only when empty: other copies' folders stay.
     if (copy.madeUserFolder || Given().empty())
         RemoveDirectoryA(UserFolder().c_str());
     copy = CopyFolder{};

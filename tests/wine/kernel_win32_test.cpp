@@ -7,9 +7,10 @@
 //                                made hard.ttf a hard link of outside.txt
 // (A symbolic link cannot be tried under Wine, which shows a Unix link as
 // the file it leads to and cannot make a Windows one.)
-// The copies it starts run it as "probe OUT" (claim, make the folder, end)
-// or "hold OUT" (claim, make the folder and a temporary file, wait to be
-// killed); each writes what it got to OUT.
+// The copies it starts run it as "probe OUT" (claim, make the folder, end),
+// "leave OUT" (the same, with a temporary file left behind) or "hold OUT"
+// (claim, make the folder and a temporary file, wait to be killed); each
+// writes what it got to OUT.
 #include "platform/instance.h"
 #include "platform/win31.h"
 #include "resources/resources.h"
@@ -83,22 +84,20 @@ Report Heard(const fs::path& out)
     return report;
 }
 
-int Probe(const char* out)
-{
-    const bool claimed = platform::ClaimSingleInstance();
-    const std::string folder = SystemFolder();
-    platform::ReleaseSingleInstance();
-    return Tell(out, {{"claimed", claimed ? "1" : "0"}, {"folder", folder}});
-}
-
-int Hold(const char* out)
+int Copy(const std::string& mode, const char* out)
 {
     const bool claimed = platform::ClaimSingleInstance();
     const std::string folder = SystemFolder();
     char temp[144] = "";
-    GetTempFileName(0, "dvt", 0, temp);
-    Tell(out, {{"claimed", claimed ? "1" : "0"}, {"folder", folder}, {"temp", temp}});
-    copies::PauseForever();
+    if (mode != "probe")
+        GetTempFileName(0, "dvt", 0, temp);
+    const Report report = {{"claimed", claimed ? "1" : "0"}, {"folder", folder}, {"temp", temp}};
+    if (mode == "hold") {
+        Tell(out, report);
+        copies::PauseForever();
+    }
+    platform::ReleaseSingleInstance();
+    return Tell(out, report);
 }
 
 // A copy that ends by itself: what it reported.
@@ -159,10 +158,9 @@ bool Installs(const std::string& folder)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "probe")
-        return Probe(argv[2]);
-    if (argc == 3 && std::string(argv[1]) == "hold")
-        return Hold(argv[2]);
+    if (argc == 3 &&
+        (std::string(argv[1]) == "probe" || std::string(argv[1]) == "leave" || std::string(argv[1]) == "hold"))
+        return Copy(argv[1], argv[2]);
     if (argc != 2 || !std::getenv("LOCALAPPDATA")) {
         std::fprintf(stderr, "usage: kernel_win32_test SCRATCH (with LOCALAPPDATA set)\n");
         return 2;
@@ -208,6 +206,12 @@ int main(int argc, char** argv)
           "a copy killed from outside leaves its folder and file: " + Of(killed, "temp"));
     Run("probe", scratch / "after-kill.txt");
     Check(!fs::exists(Of(killed, "folder")), "the next copy to start removes the killed copy's folder");
+
+    const Report leaving = Run("leave", scratch / "leave.txt");
+    Check(fs::exists(Of(leaving, "temp")),
+          "a copy that ends with a file left keeps its folder: " + Of(leaving, "temp"));
+    Run("probe", scratch / "after-leave.txt");
+    Check(!fs::exists(Of(leaving, "folder")), "the next copy to start removes that folder too");
 
     const HFILE file = _lcreat((scratch / "hard.ttf").string().c_str(), 0);
     const bool written = _hwrite(file, "new", 3) == 3 && _lclose(file) == 0;
