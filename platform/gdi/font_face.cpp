@@ -68,6 +68,21 @@ FT_Face OpenFace(const FontSource& source, int index)
     return error == 0 ? face : nullptr;
 }
 
+// A font file's bytes, read once for every size of its face (kept, as the
+// sizes are, with the face's tables). The file is not kept open, so that the
+// program may remove it while the face is in use.
+FontSource Loaded(const std::shared_ptr<const FaceInfo>& info)
+{
+    static std::map<std::shared_ptr<const FaceInfo>, FontSource> loaded;
+    FontSource& source = loaded[info];
+    if (!source.keep) {
+        auto bytes =
+            std::make_shared<const std::vector<unsigned char>>(platform::kernel::ReadWholeFile(info->source.path));
+        source = FontSource{"", *bytes, bytes};
+    }
+    return source;
+}
+
 } // namespace
 
 std::shared_ptr<const FaceInfo> FaceInfo::Read(const FontSource& source, int index)
@@ -173,10 +188,8 @@ std::shared_ptr<const FontFace> FontFace::At(std::shared_ptr<const FaceInfo> inf
     const auto key = std::make_pair(info.get(), ppem64);
     if (auto it = cache.find(key); it != cache.end())
         return it->second;
-    std::vector<unsigned char> bytes;
-    if (!info->source.InMemory())
-        bytes = platform::kernel::ReadWholeFile(info->source.path);
-    FT_Face face = OpenFace(info->source.InMemory() ? info->source : FontSource{"", bytes, nullptr}, info->index);
+    const FontSource source = info->source.InMemory() ? info->source : Loaded(info);
+    FT_Face face = OpenFace(source, info->index);
     if (!face)
         return nullptr;
     FT_Set_Char_Size(face, ppem64, ppem64, 72, 72); // points at 72 dpi are pixels
@@ -184,13 +197,12 @@ std::shared_ptr<const FontFace> FontFace::At(std::shared_ptr<const FaceInfo> inf
         FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL);
     else
         FT_Select_Charmap(face, FT_ENCODING_UNICODE);
-    // The face reads the bytes where they are: a vector that moves keeps them in place.
-    std::shared_ptr<const FontFace> sized(new FontFace(std::move(info), ppem64, std::move(bytes), face));
+    std::shared_ptr<const FontFace> sized(new FontFace(std::move(info), ppem64, source.keep, face));
     cache.emplace(key, sized);
     return sized;
 }
 
-FontFace::FontFace(std::shared_ptr<const FaceInfo> info, int ppem64, std::vector<unsigned char> bytes,
+FontFace::FontFace(std::shared_ptr<const FaceInfo> info, int ppem64, std::shared_ptr<const void> bytes,
                    FT_FaceRec_* face)
     : info_(std::move(info)), ppem_(ppem64), bytes_(std::move(bytes)), metrics_(info_->Metrics(ppem64)), face_(face)
 {

@@ -71,13 +71,12 @@ public:
     const Glyph& GlyphOf(uint8_t code) const;
 
 private:
-    FontFace(std::shared_ptr<const FaceInfo> info, int ppem, std::vector<unsigned char> bytes, FT_FaceRec_* face);
+    FontFace(std::shared_ptr<const FaceInfo> info, int ppem, std::shared_ptr<const void> bytes, FT_FaceRec_* face);
 
     std::shared_ptr<const FaceInfo> info_;
     int ppem_;
-    // A font file's bytes, read once: the file itself is not kept open, so
-    // that the program may remove it while the face is in use.
-    std::vector<unsigned char> bytes_;
+    // What holds a font file's bytes while the face reads them.
+    std::shared_ptr<const void> bytes_;
     TEXTMETRIC metrics_;
     FT_FaceRec_* face_;
     mutable std::array<std::unique_ptr<Glyph>, 256> glyphs_;
