@@ -8,12 +8,15 @@ namespace platform {
 
 // Gives this copy a system folder of its own inside the user's, named by
 // what it draws on (a display, a window): copies with different scopes run
-// side by side, each with its own lock and files.
+// side by side, each with its own lock and files. (On Windows every copy
+// has a folder of its own, named by its scope and its process number.)
 void ScopeSystemFolder(const std::string& scope);
 
-// Claims the program's lock in its system folder. False when another copy
-// holds it. The kernel releases it when the process ends, however it ends,
-// so a copy that crashed never blocks the next.
+// Claims the program's lock for its scope: an flock in the system folder on
+// Linux, the mutex Local\Dovrelin.ScreenSaver (with ".scope" after it when
+// scoped) on Windows. False when another copy holds it. The system releases
+// it when the process ends, however it ends, so a copy that crashed never
+// blocks the next.
 bool ClaimSingleInstance();
 // At the end of the program, however it ends: gives the lock up and removes
 // its file, lets go of the temporary files whose names the program removed,

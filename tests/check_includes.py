@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 """Checks every #include in the tree against the rooms' rules: a room
 includes its own headers, the doors of the rooms below it and the system
-headers it may use, and nothing else.
+headers it may use, and nothing else. And no file reaches both the
+platform's header, whose RECT, BitBlt and the rest are the platform's own,
+and a header of the Windows SDK, which declares the same names: only small
+files that include the SDK alone talk to Windows.
 
 usage: tests/check_includes.py [ROOT]
 
@@ -41,12 +44,19 @@ ROOMS = [
     ("tools/", PLATFORM_DOORS + ["platform/host/*.h"], ANY, False),
     ("tests/", ["*"], ANY, True),
     ("bench/", ["*"], ANY, True),
+    ("third_party/", ["*"], ANY, True),
 ]
 
 # Includes that break the table for now, each with the reason it stays.
 EXCEPTIONS = set()
 
 SOURCES = (".cpp", ".h", ".S.in")
+
+PLATFORM_HEADER = "platform/win31.h"
+WINDOWS_SDK = re.compile(r"^(windows|windowsx|shlobj|shellapi|commctrl|objbase|win[a-z0-9]+)\.h$", re.IGNORECASE)
+# The Windows build's adapter has a platform header of its own that is the
+# SDK's; vendored libraries keep their own rules.
+APART = ("platform/win32/", "third_party/")
 INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>|(\w+))')
 
 
@@ -81,6 +91,49 @@ def system_allowed(room, header):
     return "." not in header and "/" not in header
 
 
+def includes_of(root, path):
+    """The project headers and the system headers that a file includes."""
+    project, system = [], []
+    try:
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+            for line in f:
+                m = INCLUDE.match(line)
+                if m and m.group(1):
+                    project.append(m.group(1))
+                elif m and m.group(2):
+                    system.append(m.group(2))
+    except OSError:
+        pass
+    return project, system
+
+
+def reached(root, path):
+    """Every project header a file reaches, each with the header that
+    included it first, and every system header on the way."""
+    via, system, todo = {}, set(), [path]
+    while todo:
+        current = todo.pop()
+        project, sdk = includes_of(root, current)
+        system.update(sdk)
+        for header in project:
+            if header not in via:
+                via[header] = current
+                todo.append(header)
+    return via, system
+
+
+def check_windows_apart(root, path):
+    if path.startswith(APART):
+        return []
+    via, system = reached(root, path)
+    sdk = sorted(h for h in system if WINDOWS_SDK.match(h))
+    if PLATFORM_HEADER not in via or not sdk:
+        return []
+    through = via[PLATFORM_HEADER]
+    how = "" if through == path else " (through %s)" % through
+    return ['%s: includes both <%s> and "%s"%s' % (path, sdk[0], PLATFORM_HEADER, how)]
+
+
 def check_file(root, path):
     problems = []
     room = room_of(path)
@@ -99,7 +152,7 @@ def check_file(root, path):
                 problems.append("%s: %s may not include <%s> (it may use %s)" % (where, room[0], system, room[2]))
             elif macro and not room[3]:
                 problems.append("%s: %s may not include through the macro %s" % (where, room[0], macro))
-    return problems
+    return problems + check_windows_apart(root, path)
 
 
 def sources(root):

@@ -1,6 +1,7 @@
 #include "platform/gdi/font_face.h"
 
 #include "platform/codepage.h"
+#include "platform/kernel/files.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -58,19 +59,35 @@ BYTE FamilyOf(const TT_OS2* os2)
     }
 }
 
-FT_Face OpenFace(const std::string& path, int index)
+FT_Face OpenFace(const FontSource& source, int index)
 {
     FT_Face face = nullptr;
-    if (FT_New_Face(Library(), path.c_str(), index, &face) != 0)
-        return nullptr;
-    return face;
+    const FT_Error error = source.InMemory() ? FT_New_Memory_Face(Library(), source.memory.data(),
+                                                                  FT_Long(source.memory.size()), index, &face)
+                                             : FT_New_Face(Library(), source.path.c_str(), index, &face);
+    return error == 0 ? face : nullptr;
+}
+
+// A font file's bytes, read once for every size of its face (kept, as the
+// sizes are, with the face's tables). The file is not kept open, so that the
+// program may remove it while the face is in use.
+FontSource Loaded(const std::shared_ptr<const FaceInfo>& info)
+{
+    static std::map<std::shared_ptr<const FaceInfo>, FontSource> loaded;
+    FontSource& source = loaded[info];
+    if (!source.keep) {
+        auto bytes =
+            std::make_shared<const std::vector<unsigned char>>(platform::kernel::ReadWholeFile(info->source.path));
+        source = FontSource{"", *bytes, bytes};
+    }
+    return source;
 }
 
 } // namespace
 
-std::shared_ptr<const FaceInfo> FaceInfo::Read(const std::string& path, int index)
+std::shared_ptr<const FaceInfo> FaceInfo::Read(const FontSource& source, int index)
 {
-    FT_Face face = OpenFace(path, index);
+    FT_Face face = OpenFace(source, index);
     if (!face)
         return nullptr;
     auto info = std::make_shared<FaceInfo>();
@@ -81,7 +98,7 @@ std::shared_ptr<const FaceInfo> FaceInfo::Read(const std::string& path, int inde
         FT_Done_Face(face);
         return nullptr;
     }
-    info->path = path;
+    info->source = source;
     info->index = index;
     info->family = face->family_name ? face->family_name : "";
     info->style = face->style_name ? face->style_name : "";
@@ -171,7 +188,8 @@ std::shared_ptr<const FontFace> FontFace::At(std::shared_ptr<const FaceInfo> inf
     const auto key = std::make_pair(info.get(), ppem64);
     if (auto it = cache.find(key); it != cache.end())
         return it->second;
-    FT_Face face = OpenFace(info->path, info->index);
+    const FontSource source = info->source.InMemory() ? info->source : Loaded(info);
+    FT_Face face = OpenFace(source, info->index);
     if (!face)
         return nullptr;
     FT_Set_Char_Size(face, ppem64, ppem64, 72, 72); // points at 72 dpi are pixels
@@ -179,13 +197,14 @@ std::shared_ptr<const FontFace> FontFace::At(std::shared_ptr<const FaceInfo> inf
         FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL);
     else
         FT_Select_Charmap(face, FT_ENCODING_UNICODE);
-    std::shared_ptr<const FontFace> sized(new FontFace(std::move(info), ppem64, face));
+    std::shared_ptr<const FontFace> sized(new FontFace(std::move(info), ppem64, source.keep, face));
     cache.emplace(key, sized);
     return sized;
 }
 
-FontFace::FontFace(std::shared_ptr<const FaceInfo> info, int ppem64, FT_FaceRec_* face)
-    : info_(std::move(info)), ppem_(ppem64), metrics_(info_->Metrics(ppem64)), face_(face)
+FontFace::FontFace(std::shared_ptr<const FaceInfo> info, int ppem64, std::shared_ptr<const void> bytes,
+                   FT_FaceRec_* face)
+    : info_(std::move(info)), ppem_(ppem64), bytes_(std::move(bytes)), metrics_(info_->Metrics(ppem64)), face_(face)
 {
 }
 

@@ -2,6 +2,7 @@
 // pixel size, and its glyphs rendered bi-level and hinted. Internal to platform/.
 #pragma once
 
+#include "platform/gdi/font_source.h"
 #include "platform/win31.h"
 
 #include <array>
@@ -15,7 +16,7 @@ namespace platform::gdi {
 
 // One face of a font file, read once from its tables.
 struct FaceInfo {
-    std::string path;
+    FontSource source;
     int index = 0;
     std::string family;
     std::string style;
@@ -33,8 +34,8 @@ struct FaceInfo {
     bool fixedPitch = false;
     BYTE pitchFamily = FF_DONTCARE; // the family bits: FF_ROMAN, FF_SWISS, ...
 
-    // The face's tables, or null when the file holds no usable TrueType face.
-    static std::shared_ptr<const FaceInfo> Read(const std::string& path, int index);
+    // The face's tables, or null when the font holds no usable TrueType face.
+    static std::shared_ptr<const FaceInfo> Read(const FontSource& source, int index);
 
     // The em, in 64ths of a pixel, that a LOGFONT height asks for: a negative
     // height is the em itself, a positive one the cell height.
@@ -70,10 +71,12 @@ public:
     const Glyph& GlyphOf(uint8_t code) const;
 
 private:
-    FontFace(std::shared_ptr<const FaceInfo> info, int ppem, FT_FaceRec_* face);
+    FontFace(std::shared_ptr<const FaceInfo> info, int ppem, std::shared_ptr<const void> bytes, FT_FaceRec_* face);
 
     std::shared_ptr<const FaceInfo> info_;
     int ppem_;
+    // What holds a font file's bytes while the face reads them.
+    std::shared_ptr<const void> bytes_;
     TEXTMETRIC metrics_;
     FT_FaceRec_* face_;
     mutable std::array<std::unique_ptr<Glyph>, 256> glyphs_;

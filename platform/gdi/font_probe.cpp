@@ -4,31 +4,23 @@
 #include "platform/gdi/font_table.h"
 
 #include <cstring>
-#include <sys/mman.h>
-#include <unistd.h>
+#include <vector>
 
 namespace platform {
 
-// The program's own font, read from memory: a file that is no file, gone
-// with its descriptor.
+// The program's own font, read from a copy of its bytes: no file is made
+// for it.
 struct FontProbe::Own {
-    int fd = -1;
     std::shared_ptr<const gdi::FaceInfo> info;
 };
 
 FontProbe::FontProbe(std::span<const unsigned char> ownFont) : own_(std::make_unique<Own>())
 {
-    own_->fd = memfd_create("dovrelin-font", MFD_CLOEXEC);
-    if (own_->fd < 0 || write(own_->fd, ownFont.data(), ownFont.size()) != ssize_t(ownFont.size()))
-        return;
-    own_->info = gdi::FaceInfo::Read("/proc/self/fd/" + std::to_string(own_->fd), 0);
+    auto bytes = std::make_shared<const std::vector<unsigned char>>(ownFont.begin(), ownFont.end());
+    own_->info = gdi::FaceInfo::Read(gdi::FontSource{"", *bytes, bytes}, 0);
 }
 
-FontProbe::~FontProbe()
-{
-    if (own_->fd >= 0)
-        close(own_->fd);
-}
+FontProbe::~FontProbe() = default;
 
 std::bitset<256> FontProbe::OwnGlyphs() const
 {

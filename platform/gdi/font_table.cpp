@@ -1,12 +1,10 @@
 #include "platform/gdi/font_table.h"
 
-#include <fontconfig/fontconfig.h>
+#include "platform/gdi/system_fonts.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <strings.h>
 #include <tuple>
 
@@ -15,7 +13,6 @@ namespace {
 
 struct FontTable {
     std::vector<Family> families;
-    FcConfig* config = nullptr; // kept for the font mapper's substitutions
 
     Family& FamilyNamed(const std::string& name)
     {
@@ -27,52 +24,56 @@ struct FontTable {
     }
 };
 
-// fontconfig's TrueType fonts, each under its first family name.
-FontTable SystemFonts()
+// Adds the faces of a font; how many were added.
+int AddFaces(FontTable& table, const FontSource& source, const std::string& addedBy)
+{
+    int added = 0;
+    for (int index = 0;; ++index) {
+        std::shared_ptr<const FaceInfo> info = FaceInfo::Read(source, index);
+        if (!info)
+            break;
+        FaceEntry face;
+        face.source = source;
+        face.index = index;
+        face.style = info->style;
+        face.weight = info->weight;
+        face.italic = info->italic;
+        face.addedBy = addedBy;
+        face.info = info;
+        table.FamilyNamed(info->family).faces.push_back(std::move(face));
+        ++added;
+    }
+    return added;
+}
+
+// The system's TrueType faces, each under its first family name.
+FontTable SystemTable()
 {
     FontTable table;
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (!config)
-        return table;
-    table.config = config;
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
-    FcPatternAddString(pattern, FC_FONTFORMAT, reinterpret_cast<const FcChar8*>("TrueType"));
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, nullptr);
-    FcFontSet* set = FcFontList(config, pattern, objects);
-    for (int i = 0; set && i < set->nfont; ++i) {
-        FcChar8 *family = nullptr, *file = nullptr, *style = nullptr;
-        int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-        if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch ||
-            FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
-            continue;
-        FcPatternGetString(set->fonts[i], FC_STYLE, 0, &style);
-        FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
-        FcPatternGetInteger(set->fonts[i], FC_WEIGHT, 0, &weight);
-        FcPatternGetInteger(set->fonts[i], FC_SLANT, 0, &slant);
+    InstalledFonts installed = SystemFonts();
+    for (SystemFace& listed : installed.faces) {
         FaceEntry face;
-        face.path = reinterpret_cast<const char*>(file);
-        face.index = index;
-        face.style = style ? reinterpret_cast<const char*>(style) : "";
-        face.weight = FcWeightToOpenType(weight);
-        face.italic = slant != FC_SLANT_ROMAN;
-        table.FamilyNamed(reinterpret_cast<const char*>(family)).faces.push_back(std::move(face));
+        face.source = std::move(listed.source);
+        face.index = listed.index;
+        face.style = std::move(listed.style);
+        face.weight = listed.weight;
+        face.italic = listed.italic;
+        table.FamilyNamed(listed.family).faces.push_back(std::move(face));
     }
-    // The same order on every run, whatever order fontconfig lists in.
+    for (const FontSource& font : installed.files)
+        AddFaces(table, font, "");
+    // The same order on every run, whatever order the system lists in.
     for (Family& f : table.families)
         std::sort(f.faces.begin(), f.faces.end(), [](const FaceEntry& a, const FaceEntry& b) {
-            return std::tie(a.weight, a.italic, a.path, a.index) < std::tie(b.weight, b.italic, b.path, b.index);
+            return std::tie(a.weight, a.italic, a.source.path, a.index) <
+                   std::tie(b.weight, b.italic, b.source.path, b.index);
         });
-    if (set)
-        FcFontSetDestroy(set);
-    FcObjectSetDestroy(objects);
-    FcPatternDestroy(pattern);
     return table;
 }
 
 FontTable& TheFontTable()
 {
-    static FontTable table = SystemFonts();
+    static FontTable table = SystemTable();
     return table;
 }
 
@@ -84,35 +85,13 @@ const Family* FindFamily(const std::string& name)
     return nullptr;
 }
 
-// The family fontconfig would use for a name: its aliases give the
-// metric-compatible substitutes, and the default sans-serif for the rest.
-std::string Substitute(const std::string& name)
+// The first family of these names that the table has.
+const Family* FirstFound(const std::vector<std::string>& names)
 {
-    // fontconfig's answer for a name does not change while the program runs.
-    static std::map<std::string, std::string> known;
-    std::string key = name;
-    for (char& ch : key)
-        ch = char(std::tolower(static_cast<unsigned char>(ch)));
-    if (auto it = known.find(key); it != known.end())
-        return it->second;
-    std::string& result = known[key];
-    FcConfig* config = TheFontTable().config;
-    if (!config)
-        return result;
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult res;
-    if (FcPattern* match = FcFontMatch(config, pattern, &res)) {
-        FcChar8* family = nullptr;
-        if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch)
-            result = reinterpret_cast<const char*>(family);
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pattern);
-    return result;
+    for (const std::string& name : names)
+        if (const Family* family = FindFamily(name))
+            return family;
+    return nullptr;
 }
 
 } // namespace
@@ -120,7 +99,7 @@ std::string Substitute(const std::string& name)
 const FaceInfo* FaceEntry::Info() const
 {
     if (!info)
-        info = FaceInfo::Read(path, index);
+        info = FaceInfo::Read(source, index);
     return info.get();
 }
 
@@ -147,9 +126,9 @@ std::shared_ptr<const FaceInfo> MapFont(const LOGFONT& lf)
     const bool italic = lf.lfItalic != 0;
     const Family* family = name.empty() ? nullptr : FindFamily(name);
     if (!family && !name.empty())
-        family = FindFamily(Substitute(name));
+        family = FirstFound(SubstitutesFor(name));
     if (!family)
-        family = FindFamily(Substitute("sans-serif"));
+        family = FirstFound(SubstitutesFor("sans-serif"));
     if (!family && !Families().empty())
         family = &Families().front();
     if (!family)
@@ -162,23 +141,7 @@ std::shared_ptr<const FaceInfo> MapFont(const LOGFONT& lf)
 
 int AddFontFile(const std::string& path, const std::string& addedBy)
 {
-    int added = 0;
-    for (int index = 0;; ++index) {
-        std::shared_ptr<const FaceInfo> info = FaceInfo::Read(path, index);
-        if (!info)
-            break;
-        FaceEntry face;
-        face.path = path;
-        face.index = index;
-        face.style = info->style;
-        face.weight = info->weight;
-        face.italic = info->italic;
-        face.addedBy = addedBy;
-        face.info = info;
-        TheFontTable().FamilyNamed(info->family).faces.push_back(std::move(face));
-        ++added;
-    }
-    return added;
+    return AddFaces(TheFontTable(), FontSource{path, {}, nullptr}, addedBy);
 }
 
 bool RemoveFontsAddedBy(const std::string& addedBy)

@@ -1,4 +1,4 @@
-// The font table: the families installed on the system (through fontconfig)
+// The font table: the families installed on the system (system_fonts.h)
 // plus those added by AddFontResource, and the font mapper that picks a
 // face for a LOGFONT. Internal to platform/.
 #pragma once
@@ -12,7 +12,7 @@
 namespace platform::gdi {
 
 struct FaceEntry {
-    std::string path;
+    FontSource source;
     int index = 0;
     std::string style;
     int weight = FW_NORMAL;
@@ -31,8 +31,8 @@ struct Family {
 const std::vector<Family>& Families();
 
 // The face a LOGFONT asks for: its family by name regardless of letter case,
-// else what fontconfig substitutes for the name (Arial: Liberation Sans),
-// else the default sans-serif face. Null only when no font can be read.
+// else what the system substitutes for the name (Arial: Liberation Sans,
+// where there is no Arial), else the default sans-serif face. Null only when no font can be read.
 std::shared_ptr<const FaceInfo> MapFont(const LOGFONT& lf);
 
 // The family's face closest to a weight and slant.

@@ -1,9 +1,8 @@
 #include "platform/kernel/trace.h"
 
-#include "platform/win31.h"
+#include "platform/kernel/module.h"
 
 #include <cstdio>
-#include <cstring>
 #include <set>
 
 namespace platform::kernel {
@@ -13,13 +12,7 @@ void TraceUnsupported(const std::string& what)
     static std::set<std::string> said;
     if (!said.insert(what).second)
         return;
-    char path[512];
-    const char* program = "";
-    if (GetModuleFileName(nullptr, path, sizeof path) > 0) {
-        const char* slash = std::strrchr(path, '/');
-        program = slash ? slash + 1 : path;
-    }
-    std::fprintf(stderr, "%s: not supported: %s\n", program, what.c_str());
+    std::fprintf(stderr, "%s: not supported: %s\n", ProgramName().c_str(), what.c_str());
 }
 
 } // namespace platform::kernel

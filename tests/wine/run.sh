@@ -6,24 +6,8 @@
 set -u
 saver=$1 probe=$2 shots=$3
 
-skip() { printf 'SKIPPED: %s\n' "$*"; exit 77; }
-failed=0
-fail() { printf 'FAIL: %s\n' "$*"; failed=1; }
-ok() { printf 'ok: %s\n' "$*"; }
-
-for tool in wine wineboot wineserver winepath Xvfb xdotool import convert timeout; do
-  command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/setup installs it)"
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/dovrelin-wine.XXXXXX")
-xvfb=""
-cleanup() {
-  [ -d "$work/prefix" ] && WINEPREFIX="$work/prefix" wineserver -k >/dev/null 2>&1
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' HUP INT PIPE TERM
+needs="Xvfb xdotool import convert"
+. "$(dirname "$0")/wine_prefix.sh"
 
 # The X server picks a free display number and writes it to fd 3.
 Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
@@ -31,11 +15,8 @@ xvfb=$!
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.2; done
 [ -s "$work/display" ] || skip "Xvfb did not start: $(tail -n 1 "$work/xvfb.log")"
 export DISPLAY=":$(cat "$work/display")"
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d"
 echo "X server $DISPLAY; making a Wine prefix"
-timeout 180 wineboot -i >"$work/wineboot.log" 2>&1 ||
-  skip "Wine cannot make a prefix here: $(grep -v wine32 "$work/wineboot.log" | tail -n 1)"
-wineserver -p 60
+make_prefix
 
 rm -rf "$shots"
 mkdir -p "$shots"

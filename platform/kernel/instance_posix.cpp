@@ -1,6 +1,8 @@
-#include "platform/instance.h"
+// The one-copy rule on Linux: an flock in the system folder.
 #include "platform/files.h"
+#include "platform/instance.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/folders_posix.h"
 
 #include <cerrno>
 #include <chrono>
@@ -176,8 +178,7 @@ void ReleaseSingleInstance()
         close(g_lock.fd);
         g_lock = Lock{};
     }
-    kernel::ForgetRemovedTempFiles();
-    kernel::RemoveScopedFolders();
+    kernel::ReleaseFolders();
 }
 
 void AbandonCopy()
