@@ -21,7 +21,6 @@ set(PLATFORM_SOURCES
   gdi/text.cpp
   kernel/assert.cpp
   kernel/files.cpp
-  kernel/held_file.cpp
   kernel/module.cpp
   kernel/procinstance.cpp
   kernel/resource.cpp
@@ -40,7 +39,7 @@ if(WIN32)
     kernel/module_win32.cpp)
 else()
   list(APPEND PLATFORM_SOURCES
-    gdi/system_fonts_fontconfig.cpp kernel/files_posix.cpp kernel/instance_posix.cpp kernel/module_posix.cpp)
+    gdi/system_fonts_fontconfig.cpp kernel/files_posix.cpp kernel/held_file.cpp kernel/instance_posix.cpp kernel/module_posix.cpp)
 endif()
 list(TRANSFORM PLATFORM_SOURCES PREPEND ${DOVRELIN_ROOT}/platform/)
 

@@ -34,7 +34,6 @@ HOST_LIBRARIES = re.compile(r"^(SDL2?/|SDL[_.]|gif_lib|png|pngconf|zlib)")
 # folder that a file's path starts with is its room.
 ROOMS = [
     ("platform/host/", PLATFORM_DOORS, ANY, True),
-    ("platform/win32/", SAVER_PLATFORM + ["platform/host/win32/command_line.h"], ANY, False),
     ("platform/", [], NOT_HOST, True),
     ("sprite/", SAVER_PLATFORM, STANDARD, False),
     ("quotation/", SAVER_PLATFORM + SPRITE, STANDARD, False),
@@ -54,9 +53,8 @@ SOURCES = (".cpp", ".h", ".S.in")
 
 PLATFORM_HEADER = "platform/win31.h"
 WINDOWS_SDK = re.compile(r"^(windows|windowsx|shlobj|shellapi|commctrl|objbase|win[a-z0-9]+)\.h$", re.IGNORECASE)
-# The Windows build's adapter has a platform header of its own that is the
-# SDK's; vendored libraries keep their own rules.
-APART = ("platform/win32/", "third_party/")
+# Vendored libraries keep their own rules.
+APART = ("third_party/",)
 INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>|(\w+))')
 
 

@@ -29,7 +29,7 @@ pixels() {
 }
 # The saver's files anywhere in the prefix.
 saver_files() {
-  find "$drive" \( -name 'dvt*.tmp' -o -name dvhebrew.ttf -o -name dvhebtmp.fot \) -print
+  find "$drive" \( -iname '*dvt*.tmp' -o -name dvhebrew.ttf -o -name dvhebtmp.fot \) -print
 }
 # Visible X windows of the saver at the size of the screen.
 full_screen_windows() {
@@ -59,11 +59,12 @@ sed 's/^/  /' "$work/probe-names.log" | grep -av 'wine32\|multiarch\|dpkg --add\
 if [ "$code" -eq 0 ]; then ok "its name, description and resources"; else fail "its name, description or resources"; fi
 
 echo "--- /s"
-# What a copy ended from outside leaves: its folder, named after its process.
+# What a copy ended from outside leaves: its folder, named after its
+# process, with its files and the lock it no longer holds.
 local_app_data=$(find "$drive/users" -maxdepth 3 -path '*/AppData/Local' -not -path '*/Public/*' | head -n 1)
 stale="$local_app_data/Dovrelin/4000000"
 mkdir -p "$stale"
-touch "$stale/dvhebrew.ttf" "$stale/dvhebtmp.fot"
+touch "$stale/dvhebrew.ttf" "$stale/dvhebtmp.fot" "$stale/~dvt0001.TMP" "$stale/dovrelin.lock"
 timeout 300 wine "$saver" /s >"$work/saver.log" 2>&1 &
 saver_pid=$!
 for _ in $(seq 60); do [ -n "$(full_screen_windows)" ] && break; sleep 0.5; done
@@ -83,9 +84,9 @@ else
 fi
 if [ -n "$(find "$drive/users" -path '*/AppData/Local/Dovrelin/*/dvhebrew.ttf')" ] &&
    [ -n "$(find "$drive/users" -path '*/AppData/Local/Dovrelin/*/dvhebtmp.fot')" ] &&
-   [ -n "$(find "$drive/users" -path '*/Temp/dvt*.tmp')" ]; then
-  ok "while it runs: the font files in the per-user folder, the quotation file in %TEMP%"
-  sizes=$(for f in '*/Temp/dvt*.tmp' '*/AppData/Local/Dovrelin/*/dvhebrew.ttf'; do
+   [ -n "$(find "$drive/users" -path '*/AppData/Local/Dovrelin/*/~dvt*.TMP' ! -path "$stale/*")" ]; then
+  ok "while it runs: the font files and the quotation file in the copy's own folder"
+  sizes=$(for f in '*/AppData/Local/Dovrelin/*/~dvt*.TMP' '*/AppData/Local/Dovrelin/*/dvhebrew.ttf'; do
     find "$drive/users" -path "$f" ! -path "$stale/*" -exec stat -c %s {} +; done | tr '\n' ' ')
   if [ "$sizes" = "$quotation_bytes $font_bytes " ]; then ok "written at the stored lengths: $sizes"; else fail "file sizes $sizes"; fi
 else

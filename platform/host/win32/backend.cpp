@@ -20,7 +20,9 @@ public:
     int64_t NowUs() override { return ClockUs(); }
     bool Open(std::string& error) override;
     Placement Where() const override { return placement_; }
-    std::string Scope() const override { return parent_ ? "preview-" + std::to_string(parent_) : "desktop"; }
+    // Full screen, one copy a session, under the mutex's own name; previews
+    // beside it, one a window.
+    std::string Scope() const override { return parent_ ? "preview-" + std::to_string(parent_) : std::string(); }
     std::optional<Spot> Pointer() override;
     bool TakesInput() const override { return parent_ == 0; }
     void ShowCursor(bool shown) override

@@ -11,8 +11,11 @@ int main(int argc, char** argv)
 {
     using namespace platform::host;
     std::string line;
-    for (int i = 1; i < argc; ++i)
-        line += (i > 1 ? " " : "") + std::string(argv[i]);
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            line += ' ';
+        line += argv[i];
+    }
     const win32::SaverCommand command = win32::ParseCommandLine(line.c_str());
     Options options;
     options.commandLine = "/s";

@@ -14,7 +14,7 @@
 namespace platform::host::win32 {
 namespace {
 
-constexpr wchar_t kClassName[] = L"DovrelinScreenSaver";
+constexpr wchar_t kClassName[] = L"TamrelScreenSaver"; // the saver's own class name, as tools look for it
 // How often a preview looks whether the window it lives in is still there.
 constexpr int64_t kPreviewWatchUs = 500000;
 

@@ -19,7 +19,7 @@ BOOL WINAPI OnControl(DWORD)
 
 } // namespace
 
-CaughtSignals::CaughtSignals()
+CaughtSignals::CaughtSignals(int)
 {
     g_caught = false;
     SetConsoleCtrlHandler(OnControl, TRUE);
