@@ -1,7 +1,10 @@
 # Client code for a Wayland protocol, from its XML by wayland-scanner: the
-# header and the interface tables, built into TARGET.
+# header and the interface tables, built into TARGET. The protocols of
+# wayland-protocols lie in WAYLAND_PROTOCOLS_DIR, KDE's in PLASMA_PROTOCOLS_DIR.
 #   wayland_protocol(TARGET XML)
 find_program(WAYLAND_SCANNER wayland-scanner REQUIRED)
+pkg_get_variable(WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
+find_path(PLASMA_PROTOCOLS_DIR idle.xml PATHS /usr/share/plasma-wayland-protocols REQUIRED NO_DEFAULT_PATH)
 
 function(wayland_protocol target xml)
   get_filename_component(name ${xml} NAME_WE)
