@@ -4,9 +4,10 @@ private session bus:
 
   x11        Xvfb: the saver covers the screen after the wait, a key ends it,
              it comes again; one watcher per display; SIGTERM ends both
-  x11-holds  Xvfb: an Inhibit keeps it away until its caller leaves the bus; an
-             Inhibit while it shows ends it, UnInhibit lets it come again; the
-             X server's own screen saver and GNOME's screen shield make it give way
+  x11-inhibit  Xvfb: an Inhibit keeps it away until its caller leaves the bus;
+             an Inhibit while it shows ends it, UnInhibit lets it come again
+  x11-blank  Xvfb: the X server's own screen saver and GNOME's screen shield
+             make it give way
   sway       sway, headless: org_kde_kwin_idle
   kwin       KWin on its virtual screen: ext-idle-notify-v1
   mutter     Mutter, headless: GNOME's idle monitor on the session bus and the
@@ -248,7 +249,7 @@ def x11():
             session.close()
 
 
-def x11_holds():
+def x11_inhibit():
     x11_tools()
     with Xvfb(800, 600) as x:
         session = Session()
@@ -268,6 +269,18 @@ def x11_holds():
             player.stdin.write("release\n")
             player.stdin.flush()
             comes(watcher, "UnInhibit", after=WAIT - 1.5)
+            ends_cleanly(session, watcher)
+        finally:
+            session.close()
+
+
+def x11_blank():
+    x11_tools()
+    with Xvfb(800, 600) as x:
+        session = Session()
+        try:
+            watcher = Watcher(session, {"DISPLAY": x.display})
+            comes(watcher, "idle")
             # The X server blanks the screen itself: the saver gives way.
             x.run("xset", "s", "activate")
             ends(watcher, "the server's screen saver")
@@ -420,7 +433,7 @@ def main():
         import gi  # noqa: F401
     except ImportError:
         skip("python3-gi is not installed (scripts/setup installs it)")
-    {"x11": x11, "x11-holds": x11_holds, "sway": sway, "kwin": kwin, "mutter": mutter}[DESKTOP]()
+    {"x11": x11, "x11-inhibit": x11_inhibit, "x11-blank": x11_blank, "sway": sway, "kwin": kwin, "mutter": mutter}[DESKTOP]()
     return 1 if failures else 0
 
 
