@@ -109,6 +109,10 @@ done
 dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles | grep -qx /etc/xdg/autostart/dovrelin-idle.desktop ||
   fail "the autostart entry is not a conffile of the package"
 
-# Fit for the archive: no error and no warning (information is shown).
-lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 ||
-  { grep -v 'root privileges' "$work/lintian.log" >&2; fail "lintian finds errors or warnings in the package"; }
+# Fit for the archive: no error and no warning; and hardened and stripped,
+# which lintian only mentions as information.
+lintian --fail-on none --display-info --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 ||
+  { cat "$work/lintian.log" >&2; fail "lintian did not run"; }
+if grep -E '^[EW]: |^I: [^ ]+ (hardening-|unstripped-)' "$work/lintian.log" >&2; then
+  fail "lintian finds the faults above in the package"
+fi
