@@ -41,6 +41,9 @@ ROOMS = [
     ("shell/", SAVER_PLATFORM + SPRITE + QUOTATION + PRESENTATION + RESOURCES, STANDARD, False),
     ("resources/", ["platform/resources.h", "platform/win31.h"], STANDARD, False),
     ("tools/", PLATFORM_DOORS + ["platform/host/*.h"], ANY, False),
+    # The idle watcher: a program of its own, apart from the saver, with the
+    # client code that wayland-scanner writes for its protocols.
+    ("idle/", ["ext-idle-notify-v1-client-protocol.h", "idle-client-protocol.h"], ANY, False),
     ("tests/", ["*"], ANY, True),
     ("bench/", ["*"], ANY, True),
     ("third_party/", ["*"], ANY, True),

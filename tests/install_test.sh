@@ -1,8 +1,10 @@
 #!/bin/sh
 # Installs Dovrelin into a staging folder and builds its Debian package, and
 # checks both: every file in its place, the XScreenSaver link working, the
-# installed files the ones the build made, the package holding the same tree
-# with the libraries and fonts the program needs.
+# installed files the ones the build made, the files that start the idle
+# watcher at login valid and naming it where it is installed, the package
+# holding the same tree with the libraries and fonts the programs need, one
+# version everywhere, and lintian finding no error and no warning.
 # usage: install_test.sh SOURCE_DIR BUILD_DIR
 set -eu
 source=$1 build=$2
@@ -13,12 +15,20 @@ fail() { echo "install: $*" >&2; exit 1; }
 DESTDIR=$work/root cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
   { cat "$work/install.log" >&2; fail "cmake --install failed"; }
 root=$work/root
-expected="usr/bin/dovrelin
+expected="etc/xdg/autostart/dovrelin-idle.desktop
+usr/bin/dovrelin
+usr/bin/dovrelin-idle
+usr/lib/systemd/user/dovrelin-idle.service
 usr/libexec/xscreensaver/dovrelin
+usr/share/applications/invalid.dovrelin.Dovrelin.desktop
 usr/share/applications/screensavers/dovrelin.desktop
+usr/share/doc/dovrelin/changelog.gz
+usr/share/doc/dovrelin/copyright
 usr/share/doc/dovrelin/dvhebrew.LICENSE
 usr/share/icons/hicolor/32x32/apps/dovrelin.png
+usr/share/man/man1/dovrelin-idle.1.gz
 usr/share/man/man6/dovrelin.6.gz
+usr/share/metainfo/invalid.dovrelin.Dovrelin.metainfo.xml
 usr/share/xscreensaver/config/dovrelin.xml"
 installed=$(cd "$root" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
 [ "$installed" = "$expected" ] || fail "installed other files than expected:
@@ -39,8 +49,43 @@ desktop=$root/usr/share/applications/screensavers/dovrelin.desktop
 grep -qx '\[Desktop Entry\]' "$desktop" || fail "the desktop entry has no [Desktop Entry] group"
 grep -qx 'Exec=dovrelin --root' "$desktop" || fail "the desktop entry does not run dovrelin --root"
 grep -qx 'Categories=Screensaver;' "$desktop" || fail "the desktop entry is not in the Screensaver category"
-command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is missing: run scripts/setup"
-desktop-file-validate --no-hints "$desktop" || fail "desktop-file-validate rejects the desktop entry"
+for tool in desktop-file-validate appstreamcli systemd-analyze lintian; do
+  command -v $tool >/dev/null || fail "$tool is missing: run scripts/setup"
+done
+autostart=$root/etc/xdg/autostart/dovrelin-idle.desktop
+launcher=$root/usr/share/applications/invalid.dovrelin.Dovrelin.desktop
+for entry in "$desktop" "$autostart" "$launcher"; do
+  desktop-file-validate --no-hints "$entry" || fail "desktop-file-validate rejects $entry"
+done
+grep -qx 'Exec=dovrelin-idle' "$autostart" || fail "the autostart entry does not run dovrelin-idle"
+
+# The user unit starts the watcher where it is installed; systemd takes the
+# unit (checked here against the staged program).
+unit=$root/usr/lib/systemd/user/dovrelin-idle.service
+grep -qx 'ExecStart=/usr/bin/dovrelin-idle' "$unit" || fail "the user unit does not start /usr/bin/dovrelin-idle"
+grep -qx 'WantedBy=graphical-session.target' "$unit" || fail "the user unit is not wanted by graphical-session.target"
+mkdir -m 700 "$work/runtime"
+sed "s|^ExecStart=/usr|ExecStart=$root/usr|" "$unit" >"$work/runtime/dovrelin-idle.service"
+XDG_RUNTIME_DIR=$work/runtime systemd-analyze --user --man=no verify "$work/runtime/dovrelin-idle.service" ||
+  fail "systemd-analyze rejects the user unit"
+
+metainfo=$root/usr/share/metainfo/invalid.dovrelin.Dovrelin.metainfo.xml
+appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 ||
+  { cat "$work/appstream.log" >&2; fail "appstreamcli rejects the metainfo file"; }
+grep -q '<image>[^<]*/dovrelin.gif</image>' "$metainfo" || fail "the metainfo file's screenshot is not README's picture"
+
+# One version, from CMakeLists.txt, everywhere it is shown.
+version=$(sed -n 's/^project(Dovrelin VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
+[ -n "$version" ] || fail "no version in CMakeLists.txt"
+for shown in "$("$root/usr/bin/dovrelin" --version | head -n 1)" "$("$root/usr/bin/dovrelin-idle" --version)" \
+  "$("$root/usr/bin/dovrelin-idle" --help | head -n 1)" "$(gzip -dc "$root/usr/share/man/man6/dovrelin.6.gz" | head -n 1)" \
+  "$(gzip -dc "$root/usr/share/man/man1/dovrelin-idle.1.gz" | head -n 1)" \
+  "$(gzip -dc "$root/usr/share/doc/dovrelin/changelog.gz" | head -n 1)" "$(grep '<release ' "$metainfo")"; do
+  case $shown in *" $version"* | *"($version)"* | *"\"$version\""*) ;; *) fail "not version $version: $shown" ;; esac
+done
+grep -q "FILEVERSION @VERSION_COMMAS@" "$source/platform/win32/dovrelin.rc.in" &&
+  grep -q 'project(DovrelinWindows VERSION ${DOVRELIN_VERSION}' "$source/platform/win32/CMakeLists.txt" ||
+  fail "the Windows version block does not take the version from CMakeLists.txt"
 
 # The PNG is the program's own icon, pixel for pixel.
 differing=$(compare -metric AE "$root/usr/share/icons/hicolor/32x32/apps/dovrelin.png" "$source/resources/dovrelin.ico" null: 2>&1) || true
@@ -55,7 +100,19 @@ packaged=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./||' |
 [ "$packaged" = "$expected" ] || fail "the package holds other files than cmake --install:
 $packaged"
 depends=$(dpkg-deb -f "$deb" Depends)
-for need in libsdl2-2.0-0 libfreetype6 libfontconfig1 libpng16-16 libgif7 fonts-liberation; do
+for need in libsdl2-2.0-0 libfreetype6 libfontconfig1 libpng16-16 libgif7 libsystemd0 libwayland-client0 libxss1 \
+  fonts-liberation; do
   printf '%s\n' "$depends" | tr ',' '\n' | grep -q "^ *$need\( \|$\)" || fail "the package does not depend on $need: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = dovrelin ] || fail "the package is not named dovrelin"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package is not version $version"
+dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles | grep -qx /etc/xdg/autostart/dovrelin-idle.desktop ||
+  fail "the autostart entry is not a conffile of the package"
+
+# Fit for the archive: no error and no warning; and hardened and stripped,
+# which lintian only mentions as information.
+lintian --fail-on none --display-info --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 ||
+  { cat "$work/lintian.log" >&2; fail "lintian did not run"; }
+if grep -E '^[EW]: |^I: [^ ]+ (hardening-|unstripped-)' "$work/lintian.log" >&2; then
+  fail "lintian finds the faults above in the package"
+fi

@@ -1,0 +1,63 @@
+#include "idle/session.h"
+
+#include <cstdio>
+
+namespace idle {
+
+Session::Session(sd_event* loop, unsigned waitMs, std::vector<std::string> saverArgs)
+    : loop_(loop), waitMs_(waitMs), saver_(loop, std::move(saverArgs), [this] {
+          if (listener_)
+              listener_(false);
+          Do(watcher_.SaverEnded());
+      })
+{
+}
+
+Session::~Session() { sd_event_source_unref(grace_); }
+
+void Session::Idle() { Do(watcher_.Idle()); }
+
+void Session::Active() { Do(watcher_.Active()); }
+
+void Session::Set(Hold hold, bool on) { Do(watcher_.Set(hold, on)); }
+
+void Session::Gone(const std::string& why)
+{
+    std::fprintf(stderr, "dovrelin-idle: %s: the session is over\n", why.c_str());
+    saver_.EndNow();
+    sd_event_exit(loop_, 0);
+}
+
+void Session::Do(Watcher::Actions actions)
+{
+    if (actions.armGrace) {
+        const uint64_t usec = uint64_t(waitMs_) * 1000;
+        if (!grace_)
+            sd_event_add_time_relative(loop_, &grace_, CLOCK_MONOTONIC, usec, 0, OnGrace, this);
+        else {
+            sd_event_source_set_time_relative(grace_, usec);
+            sd_event_source_set_enabled(grace_, SD_EVENT_ONESHOT);
+        }
+    }
+    if (actions.stop)
+        saver_.Stop();
+    if (actions.start) {
+        std::string error;
+        if (!saver_.Start(error)) {
+            std::fprintf(stderr, "dovrelin-idle: %s\n", error.c_str());
+            Do(watcher_.SaverEnded());
+            return;
+        }
+        if (listener_)
+            listener_(true);
+    }
+}
+
+int Session::OnGrace(sd_event_source*, uint64_t, void* self)
+{
+    Session& session = *static_cast<Session*>(self);
+    session.Do(session.watcher_.GraceOver());
+    return 0;
+}
+
+} // namespace idle

@@ -1,0 +1,56 @@
+// The watcher at work: the reports of the desktop go to the rules, and what
+// the rules say is done: the saver started or ended, the grace timer set.
+#pragma once
+
+#include "idle/saver.h"
+#include "idle/watcher.h"
+
+#include <functional>
+#include <string>
+#include <systemd/sd-event.h>
+#include <vector>
+
+namespace idle {
+
+// What the desktop's reporters tell the watcher.
+class Reports {
+public:
+    virtual void Idle() = 0;
+    virtual void Active() = 0;
+    virtual void Set(Hold hold, bool on) = 0;
+    // The display went away: the session is over.
+    virtual void Gone(const std::string& why) = 0;
+    // Whether the saver shows.
+    virtual bool Running() const = 0;
+
+protected:
+    ~Reports() = default;
+};
+
+class Session final : public Reports {
+public:
+    Session(sd_event* loop, unsigned waitMs, std::vector<std::string> saverArgs);
+    ~Session();
+
+    void Idle() override;
+    void Active() override;
+    void Set(Hold hold, bool on) override;
+    void Gone(const std::string& why) override;
+    bool Running() const override { return saver_.Running(); }
+
+    // Called when the saver starts (true) or ends (false).
+    void OnRunning(std::function<void(bool)> listener) { listener_ = std::move(listener); }
+
+private:
+    void Do(Watcher::Actions actions);
+    static int OnGrace(sd_event_source* source, uint64_t usec, void* self);
+
+    sd_event* loop_;
+    unsigned waitMs_;
+    Watcher watcher_;
+    Saver saver_;
+    sd_event_source* grace_ = nullptr;
+    std::function<void(bool)> listener_;
+};
+
+} // namespace idle

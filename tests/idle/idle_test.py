@@ -1,0 +1,441 @@
+#!/usr/bin/python3
+"""dovrelin-idle on a real desktop that the test starts itself, with a
+private session bus:
+
+  x11        Xvfb: the saver covers the screen after the wait, a key ends it,
+             it comes again; one watcher per display; SIGTERM ends both
+  x11-inhibit  Xvfb: an Inhibit keeps it away until its caller leaves the bus;
+             an Inhibit while it shows ends it, UnInhibit lets it come again
+  x11-blank  Xvfb: the X server's own screen saver and GNOME's screen shield
+             make it give way
+  sway       sway, headless: org_kde_kwin_idle
+  kwin       KWin on its virtual screen: ext-idle-notify-v1
+  mutter     Mutter, headless: GNOME's idle monitor on the session bus and the
+             session manager's IsInhibited(8)
+
+On each Wayland desktop the saver comes after the wait, ends on input sent
+through the compositor's own virtual input, comes again, and an inhibitor
+keeps it away. Exits 77 (skipped) when the desktop is not installed.
+
+usage: idle_test.py DESKTOP BUILD_DIR WAYLAND_PEER
+"""
+import grp
+import os
+import pwd
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "live"))
+from xvfb import Xvfb  # noqa: E402
+
+SKIP = 77
+MINUTES = "0.1"
+WAIT = 6.0  # seconds, as MINUTES says
+COMES = WAIT + 10  # the saver is there by then, on a loaded machine too
+NEON = (255, 0, 102)  # the credits' English lines
+DESKTOP, BUILD, PEER = sys.argv[1], sys.argv[2], sys.argv[3]
+WATCHER = os.path.join(BUILD, "dovrelin-idle")
+BUS_PEER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "bus_peer.py")
+failures = []
+
+
+def check(ok, what):
+    print(("ok   " if ok else "FAIL ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+    return ok
+
+
+def wait_for(condition, seconds, step=0.1):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if condition():
+            return True
+        time.sleep(step)
+    return condition()
+
+
+def stays(condition, seconds, step=0.1):
+    """Whether the condition holds all the time given."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if not condition():
+            return False
+        time.sleep(step)
+    return condition()
+
+
+def skip(why):
+    print("skipped: " + why, flush=True)
+    sys.exit(SKIP)
+
+
+class Session:
+    """A user's session: its own runtime folder and session bus. Its
+    programs run as an ordinary user: sway refuses to run as root."""
+
+    def __init__(self):
+        self.work = tempfile.mkdtemp(prefix="dovrelin-idle-")
+        os.chmod(self.work, 0o755)
+        if os.getuid() == 0:
+            name = "dovrelin-test"
+            try:
+                pwd.getpwnam(name)
+            except KeyError:
+                subprocess.run(["useradd", "--system", "--no-create-home", "--home-dir", "/nonexistent", "--shell",
+                                "/usr/sbin/nologin", name], check=True)
+            self.uid, self.gid = pwd.getpwnam(name).pw_uid, grp.getgrnam(name).gr_gid
+        else:
+            self.uid, self.gid = os.getuid(), os.getgid()
+        self.runtime, self.home = os.path.join(self.work, "run"), os.path.join(self.work, "home")
+        for folder in (self.runtime, self.home):
+            os.mkdir(folder, 0o700)
+            os.chown(folder, self.uid, self.gid)
+        self.env = {"HOME": self.home, "PATH": "/usr/bin:/bin", "XDG_RUNTIME_DIR": self.runtime,
+                    "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(self.runtime, "bus")}
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if name in os.environ:
+                self.env[name] = os.environ[name]
+        # A sanitizer build reads its suppressions as the session's user: from a copy it can read.
+        options = self.env.get("LSAN_OPTIONS", "")
+        for part in options.split(":"):
+            if part.startswith("suppressions="):
+                copy = os.path.join(self.work, "lsan.supp")
+                shutil.copy(part[len("suppressions="):], copy)
+                os.chmod(copy, 0o644)
+                self.env["LSAN_OPTIONS"] = options.replace(part, "suppressions=" + copy)
+        self.started = []
+        self.bus = self.start(["dbus-daemon", "--session", "--nofork", "--address=" + self.env["DBUS_SESSION_BUS_ADDRESS"]])
+        if not wait_for(lambda: os.path.exists(os.path.join(self.runtime, "bus")), 10):
+            raise RuntimeError("the session bus did not start")
+
+    def start(self, args, env=None, log=None, stdin=subprocess.DEVNULL):
+        out = open(os.path.join(self.work, log), "w") if log else subprocess.DEVNULL
+        process = subprocess.Popen(args, env=dict(self.env, **(env or {})), stdin=stdin, stdout=out, stderr=out,
+                                   user=self.uid, group=self.gid, extra_groups=[], cwd=self.work, text=True)
+        self.started.append(process)
+        return process
+
+    def run(self, args, env=None):
+        return subprocess.run(args, env=dict(self.env, **(env or {})), user=self.uid, group=self.gid, extra_groups=[],
+                              capture_output=True, text=True, timeout=30, cwd=self.work)
+
+    def log(self, name):
+        path = os.path.join(self.work, name)
+        return open(path).read() if os.path.exists(path) else ""
+
+    def close(self):
+        for process in reversed(self.started):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
+class Watcher:
+    """dovrelin-idle, and the saver it starts."""
+
+    def __init__(self, session, env, log="watcher.log"):
+        self.session, self.log = session, log
+        self.process = session.start([WATCHER, "--minutes", MINUTES], env=env, log=log)
+
+    def saver(self):
+        """The pid of the saver the watcher runs, or None."""
+        try:
+            with open("/proc/%d/task/%d/children" % (self.process.pid, self.process.pid)) as f:
+                children = f.read().split()
+        except OSError:
+            return None
+        for pid in children:
+            try:
+                with open("/proc/%s/stat" % pid) as f:
+                    if f.read().split(") ")[1][0] != "Z":
+                        return int(pid)
+            except OSError:
+                pass
+        return None
+
+    def shows(self):
+        return self.saver() is not None
+
+    def alive(self):
+        return self.process.poll() is None
+
+    def wakeups(self):
+        """How often the watcher has slept and woken up so far."""
+        with open("/proc/%d/status" % self.process.pid) as f:
+            return int(next(line.split()[1] for line in f if line.startswith("voluntary_ctxt_switches")))
+
+    def output(self):
+        return self.session.log(self.log).strip()
+
+
+def comes(watcher, what, after=None):
+    """The saver comes, and not before `after` seconds."""
+    start = time.monotonic()
+    if after is not None and not check(stays(lambda: not watcher.shows(), after), what + ": not before %g s" % after):
+        return False
+    came = wait_for(watcher.shows, COMES)
+    return check(came, what + ": the saver comes (after %.1f s)" % (time.monotonic() - start))
+
+
+def ends(watcher, what, within=5):
+    return check(wait_for(lambda: not watcher.shows(), within) and watcher.alive(),
+                 what + ": the saver ends and the watcher waits again")
+
+
+def ends_cleanly(session, watcher):
+    saver = watcher.saver()
+    watcher.process.send_signal(signal.SIGTERM)
+    try:
+        code = watcher.process.wait(10)
+    except subprocess.TimeoutExpired:
+        code = None
+    gone = saver is None or not os.path.exists("/proc/%d" % saver)
+    left = [f for f in os.listdir(session.runtime) if f.startswith("dovrelin")]
+    check(code == 0 and gone and not left,
+          "SIGTERM ends the watcher (exit %s) and its saver (%s), nothing left (%s)"
+          % (code, "gone" if gone else "still runs", left))
+    # The saver writes to the watcher's output: neither said anything.
+    check(not watcher.output(), "no fault reported (%s)" % watcher.output()[-500:])
+
+
+def x11_tools():
+    for tool in ("Xvfb", "xdotool", "xset", "import", "dbus-daemon"):
+        if not shutil.which(tool):
+            skip("%s is not installed (scripts/setup installs it)" % tool)
+
+
+def neon_on(x):
+    rgb = x.shot()[2]
+    target = bytes(NEON)
+    return any(rgb[i:i + 3] == target for i in range(0, len(rgb) - 2, 3))
+
+
+def x11():
+    x11_tools()
+    with Xvfb(1024, 768) as x:
+        session = Session()
+        try:
+            env = {"DISPLAY": x.display}
+            watcher = Watcher(session, env)
+            # In use: the pointer moves for three seconds; the server tells the
+            # watcher nothing, and it does not wake up.
+            time.sleep(1)
+            before = watcher.wakeups()
+            for step in range(30):
+                x.run("xdotool", "mousemove", str(100 + step * 10), "100")
+                time.sleep(0.1)
+            woke = watcher.wakeups() - before
+            check(woke == 0, "in use: the watcher woke up %d times in 3 s of pointer moves" % woke)
+            if comes(watcher, "idle", after=WAIT - 1.5):
+                check(wait_for(lambda: neon_on(x), 20), "idle: the saver's quotation is on the screen")
+            second = session.start([WATCHER, "--minutes", MINUTES], env=env, log="second.log")
+            check(second.wait(10) == 0 and "already runs" in session.log("second.log"),
+                  "a second watcher for the display says so and ends with 0 (%s)" % session.log("second.log").strip())
+            x.run("xdotool", "key", "space")
+            ends(watcher, "a key")
+            comes(watcher, "idle again", after=WAIT - 1.5)
+            ends_cleanly(session, watcher)
+        finally:
+            session.close()
+
+
+def x11_inhibit():
+    x11_tools()
+    with Xvfb(800, 600) as x:
+        session = Session()
+        try:
+            env = {"DISPLAY": x.display}
+            watcher = Watcher(session, env)
+            # A video player holds the saver off until it leaves the bus.
+            player = session.start(["/usr/bin/python3", BUS_PEER, "inhibit"], log="player.log", stdin=subprocess.PIPE)
+            check(wait_for(lambda: "held" in session.log("player.log"), 10), "a player's Inhibit is taken")
+            check(stays(lambda: not watcher.shows(), WAIT + 3), "inhibited: no saver in %g s" % (WAIT + 3))
+            player.stdin.close()
+            player.wait(10)
+            comes(watcher, "the player left the bus")
+            # An Inhibit while the saver shows ends it; UnInhibit lets it come again.
+            player = session.start(["/usr/bin/python3", BUS_PEER, "inhibit"], log="player2.log", stdin=subprocess.PIPE)
+            ends(watcher, "an Inhibit while the saver shows")
+            player.stdin.write("release\n")
+            player.stdin.flush()
+            comes(watcher, "UnInhibit", after=WAIT - 1.5)
+            ends_cleanly(session, watcher)
+        finally:
+            session.close()
+
+
+def x11_blank():
+    x11_tools()
+    with Xvfb(800, 600) as x:
+        session = Session()
+        try:
+            watcher = Watcher(session, {"DISPLAY": x.display})
+            comes(watcher, "idle")
+            # The X server blanks the screen itself: the saver gives way.
+            x.run("xset", "s", "activate")
+            ends(watcher, "the server's screen saver")
+            check(stays(lambda: not watcher.shows(), WAIT + 2), "blanked by the server: the saver stays away")
+            # GNOME's screen shield comes down: the same.
+            x.run("xset", "s", "reset")
+            gnome = session.start(["/usr/bin/python3", BUS_PEER, "gnome"], log="gnome.log", stdin=subprocess.PIPE)
+            wait_for(lambda: "ready" in session.log("gnome.log"), 10)
+            comes(watcher, "the server's screen saver ended")
+            gnome.stdin.write("blank\n")
+            gnome.stdin.flush()
+            ends(watcher, "GNOME's screen shield")
+            ends_cleanly(session, watcher)
+        finally:
+            session.close()
+
+
+def wayland_cycle(session, env, what, inhibitor):
+    """The saver comes after the wait, ends on input, comes again, and an
+    inhibitor keeps it away until it lets go."""
+    watcher = Watcher(session, env)
+    move = lambda: session.run([PEER, "move"], env=env)  # noqa: E731
+    comes(watcher, what, after=WAIT - 1.5)
+    moved = move()
+    check(moved.returncode == 0, "%s: the pointer moves through the compositor (%s)" % (what, moved.stderr.strip()))
+    ends(watcher, what + ": input")
+    comes(watcher, what + ": idle again", after=WAIT - 1.5)
+    move()
+    ends(watcher, what + ": input again")
+    held, release = inhibitor()
+    if held:
+        check(stays(lambda: not watcher.shows(), WAIT + 3), "%s: inhibited: no saver in %g s" % (what, WAIT + 3))
+        release()
+        comes(watcher, what + ": the inhibitor let go")
+    ends_cleanly(session, watcher)
+    return watcher
+
+
+def wayland_inhibitor(session, env):
+    def start():
+        window = session.start([PEER, "inhibit"], env=env, log="inhibitor.log", stdin=subprocess.PIPE)
+        held = check(wait_for(lambda: "ready" in session.log("inhibitor.log"), 10),
+                     "an idle-inhibiting window is shown (%s)" % session.log("inhibitor.log").strip())
+
+        def release():
+            window.stdin.close()
+            window.wait(10)
+        return held, release
+    return start
+
+
+def sway():
+    for tool in ("sway", "dbus-daemon"):
+        if not shutil.which(tool):
+            skip("%s is not installed (scripts/setup installs it)" % tool)
+    session = Session()
+    try:
+        config = os.path.join(session.work, "sway.conf")
+        with open(config, "w") as f:
+            f.write("xwayland disable\n")
+        session.start(["sway", "-c", config], log="sway.log",
+                      env={"WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman"})
+        if not wait_for(lambda: any(f.startswith("wayland-") and not f.endswith(".lock")
+                                    for f in os.listdir(session.runtime)), 15):
+            check(False, "sway starts (%s)" % session.log("sway.log")[-300:])
+            return
+        socket = next(f for f in os.listdir(session.runtime) if f.startswith("wayland-") and not f.endswith(".lock"))
+        env = wayland_env(socket)
+        wayland_cycle(session, env, "sway (org_kde_kwin_idle)", wayland_inhibitor(session, env))
+    finally:
+        session.close()
+
+
+def wayland_env(socket):
+    # The saver's client libraries for Wayland keep memory past its end under
+    # the sanitizers; the watcher's and the saver's own are checked on X11.
+    quiet = os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+    return {"WAYLAND_DISPLAY": socket, "ASAN_OPTIONS": quiet}
+
+
+def kwin():
+    if not shutil.which("kwin_wayland"):
+        skip("kwin_wayland is not installed (Debian package kwin-wayland; scripts/setup installs it)")
+    session = Session()
+    try:
+        # Debian gives kwin_wayland a file capability, which a container may
+        # not grant: a plain copy runs. KWin takes its platform plugin only
+        # under its own name.
+        folder = os.path.join(session.work, "kwin")
+        os.mkdir(folder)
+        binary = os.path.join(folder, "kwin_wayland")
+        shutil.copyfile(shutil.which("kwin_wayland"), binary)
+        os.chmod(binary, 0o755)
+        session.start([binary, "--virtual", "--socket", "kwin-test", "--width", "1024", "--height", "768"],
+                      log="kwin.log", env={"KWIN_WAYLAND_NO_PERMISSION_CHECKS": "1"})
+        if not wait_for(lambda: os.path.exists(os.path.join(session.runtime, "kwin-test")), 20):
+            log = session.log("kwin.log")
+            skip("KWin does not start here: " + (log.strip().splitlines() or ["no output"])[-1])
+        env = wayland_env("kwin-test")
+        info = session.run(["wayland-info"], env=env).stdout if shutil.which("wayland-info") else ""
+        if info:
+            check("ext_idle_notifier_v1" in info, "KWin offers ext-idle-notify-v1")
+        wayland_cycle(session, env, "KWin (ext-idle-notify-v1)", wayland_inhibitor(session, env))
+    finally:
+        session.close()
+
+
+def mutter():
+    if not shutil.which("mutter"):
+        skip("mutter is not installed (scripts/setup installs it)")
+    session = Session()
+    try:
+        session.start(["mutter", "--headless", "--virtual-monitor", "1024x768", "--wayland", "--no-x11"],
+                      log="mutter.log")
+        if not wait_for(lambda: os.path.exists(os.path.join(session.runtime, "wayland-0")), 20):
+            log = session.log("mutter.log")
+            skip("Mutter does not start here: " + (log.strip().splitlines() or ["no output"])[-1])
+        env = wayland_env("wayland-0")
+        gnome = session.start(["/usr/bin/python3", BUS_PEER, "gnome"], log="gnome.log", stdin=subprocess.PIPE)
+        check(wait_for(lambda: "ready" in session.log("gnome.log"), 10), "the session manager is on the bus")
+
+        def tell(line):
+            gnome.stdin.write(line + "\n")
+            gnome.stdin.flush()
+            wait_for(lambda: "done " + line in session.log("gnome.log"), 5)
+
+        def key():
+            pressed = session.run(["/usr/bin/python3", BUS_PEER, "key"], env=env)
+            check(pressed.returncode == 0, "a key through Mutter's remote desktop (%s)" % pressed.stderr.strip()[-200:])
+
+        watcher = Watcher(session, env)
+        what = "Mutter (org.gnome.Mutter.IdleMonitor)"
+        comes(watcher, what, after=WAIT - 1.5)
+        key()
+        ends(watcher, what + ": a key")
+        comes(watcher, what + ": idle again", after=WAIT - 1.5)
+        key()
+        ends(watcher, what + ": a key again")
+        tell("inhibit")
+        check(stays(lambda: not watcher.shows(), WAIT + 3), "%s: IsInhibited(8): no saver in %g s" % (what, WAIT + 3))
+        tell("uninhibit")
+        comes(watcher, what + ": the session manager's inhibitor let go")
+        ends_cleanly(session, watcher)
+    finally:
+        session.close()
+
+
+def main():
+    try:
+        import gi  # noqa: F401
+    except ImportError:
+        skip("python3-gi is not installed (scripts/setup installs it)")
+    {"x11": x11, "x11-inhibit": x11_inhibit, "x11-blank": x11_blank, "sway": sway, "kwin": kwin, "mutter": mutter}[DESKTOP]()
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
