@@ -19,6 +19,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (options->help) {
+        std::printf("Dovrelin %s\n", DOVRELIN_VERSION);
         std::fputs(HelpText().c_str(), stdout);
         return 0;
     }
