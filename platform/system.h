@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace platform {
 
@@ -21,6 +22,9 @@ public:
     // The program is about to end at once, without its own clean-up (a
     // failed check): the host takes away what it was making.
     virtual void Aborting() {}
+    // The platform cannot do what the program needs (a face no font on the
+    // system draws): the program cannot show what it should, and ends.
+    virtual void Failed(const std::string&) {}
 };
 
 // Ticks wrap after 2^32 ms (49.7 days), as Windows' did, so a tick is
@@ -30,5 +34,7 @@ inline int32_t TicksUntil(uint32_t tick, uint32_t now) { return int32_t(tick - n
 
 void InstallSystem(System* system);
 System* ActiveSystem();
+// Tells the host, if there is one, that the platform failed the program.
+void ReportFailure(const std::string& reason);
 
 } // namespace platform

@@ -636,3 +636,25 @@ TEST(Resources, WithoutTheLiberationFontsTheFacesFallBack)
 }
 
 } // namespace
+
+namespace {
+
+// With no font on the system for the English face, the saver does not draw
+// it with the only font it has, its Hebrew one: it says so and ends.
+TEST(Fonts, AFaceNoFontDrawsIsSaidNotDrawnWithAnotherScript)
+{
+    Sandbox box;
+    const fs::path config = box.root / "fonts.conf";
+    std::ofstream(config) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig/>\n";
+    std::vector<std::string> env = box.Environment();
+    env.push_back("FONTCONFIG_FILE=" + config.string());
+    Program p({"--cycles", "1", "--speed", "0", "--snapshot", (box.root / "shots").string()}, env);
+    const Outcome o = p.Wait();
+    EXPECT_EQ(o.exitCode, 2);
+    EXPECT_TRUE(OneLine(o.err)) << o.err;
+    EXPECT_NE(o.err.find("no font on this system draws the face \"Arial\""), std::string::npos) << o.err;
+    EXPECT_TRUE(Sandbox::Files(box.system).empty());
+    EXPECT_TRUE(Sandbox::Files(box.temp).empty());
+}
+
+} // namespace

@@ -1,4 +1,5 @@
 #include "platform/gdi/font_table.h"
+#include "platform/system.h"
 
 #include "platform/gdi/system_fonts.h"
 
@@ -129,10 +130,12 @@ std::shared_ptr<const FaceInfo> MapFont(const LOGFONT& lf)
         family = FirstFound(SubstitutesFor(name));
     if (!family)
         family = FirstFound(SubstitutesFor("sans-serif"));
-    if (!family && !Families().empty())
-        family = &Families().front();
-    if (!family)
+    // Another script's font in its place would draw the wrong letters.
+    if (!family) {
+        platform::ReportFailure("no font on this system draws the face \"" + name +
+                                "\", nor a sans-serif in its place (fontconfig finds none)");
         return nullptr;
+    }
     const FaceEntry* face = ClosestFace(*family, weight, italic);
     if (!face || !face->Info())
         return nullptr;

@@ -54,6 +54,7 @@ public:
     void Wait(std::optional<uint32_t> deadline) override;
     int MessageBox(const char* text, const char* caption, unsigned style) override;
     void Aborting() override;
+    void Failed(const std::string& reason) override { Fail(reason); }
 
 private:
     void Written(const RECT& r);

@@ -10,4 +10,10 @@ System* g_system = nullptr;
 void InstallSystem(System* system) { g_system = system; }
 System* ActiveSystem() { return g_system; }
 
+void ReportFailure(const std::string& reason)
+{
+    if (g_system)
+        g_system->Failed(reason);
+}
+
 } // namespace platform
