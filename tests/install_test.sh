@@ -113,6 +113,10 @@ dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles | grep -qx /etc/xdg/auto
 # which lintian only mentions as information.
 lintian --fail-on none --display-info --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 ||
   { cat "$work/lintian.log" >&2; fail "lintian did not run"; }
-if grep -E '^[EW]: |^I: [^ ]+ (hardening-|unstripped-)' "$work/lintian.log" >&2; then
+# A debugging build (the sanitizers') is never packaged and is not fortified.
+faults='^[EW]: |^I: [^ ]+ (hardening-|unstripped-)'
+grep -q '^CMAKE_BUILD_TYPE:STRING=Debug$' "$build/CMakeCache.txt" &&
+  faults='^[EW]: |^I: [^ ]+ (hardening-(no-relro|no-bindnow|no-stackprotector)|unstripped-)'
+if grep -E "$faults" "$work/lintian.log" >&2; then
   fail "lintian finds the faults above in the package"
 fi
