@@ -86,4 +86,14 @@ TEST(HostOptions, EachSliderStartsAtTheParsersDefault)
     }
 }
 
+// -window-id and XSCREENSAVER_WINDOW are read by one parser: an X id is 32 bits.
+TEST(HostOptions, WindowIdsAreThirtyTwoBitsWithoutASign)
+{
+    for (const char* bad : {"-1", "0x100000000", "-4294967295", "4294967296", "0", "0x", "12x", " 5", ""})
+        EXPECT_FALSE(platform::host::ParseWindowId(bad)) << bad;
+    EXPECT_EQ(platform::host::ParseWindowId("0x400001"), 0x400001ul);
+    EXPECT_EQ(platform::host::ParseWindowId("4194305"), 0x400001ul);
+    EXPECT_EQ(platform::host::ParseWindowId("0xFFFFFFFF"), 0xFFFFFFFFul);
+}
+
 } // namespace

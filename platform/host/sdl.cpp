@@ -187,6 +187,8 @@ SdlBackend::~SdlBackend()
             SDL_DestroyWindow(w);
         if (window_)
             SDL_DestroyWindow(window_);
+        if (target_)
+            target_->Settle();
         if (sdl_)
             SDL_Quit();
     }

@@ -19,20 +19,16 @@ namespace {
 Window g_window = 0;
 bool g_gone = false;
 XErrorHandler g_previous = nullptr;
+Display* g_display = nullptr; // SDL's connection, which draws into the window
 
-// An error about the target means it no longer exists, and once it is gone
-// every error is one of its consequences (a GC or image of the window's);
-// any other error is the previous handler's (SDL's, then Xlib's, which ends
-// the process).
-int OnError(Display* display, XErrorEvent* error)
+// While the saver draws into another program's window, every X error comes
+// of that window going away under it (its GCs and images fail with it, in
+// whatever order the server answers): the window counts as gone, and the
+// saver ends cleanly instead of at Xlib's default handler.
+int OnError(Display*, XErrorEvent*)
 {
-    if (g_gone ||
-        (error->resourceid == g_window &&
-         (error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code == BadMatch))) {
-        g_gone = true;
-        return 0;
-    }
-    return g_previous ? g_previous(display, error) : 0;
+    g_gone = true;
+    return 0;
 }
 
 int OnConnectionLost(Display* display)
@@ -105,6 +101,7 @@ void X11Target::Watch(SDL_Window* window)
         return;
     // Hear of the window's end, keeping what SDL asked of it.
     Display* display = info.info.x11.display;
+    g_display = display;
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display, g_window, &attributes))
         XSelectInput(display, g_window, attributes.your_event_mask | StructureNotifyMask);
@@ -112,8 +109,15 @@ void X11Target::Watch(SDL_Window* window)
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
+void X11Target::Settle()
+{
+    if (g_display)
+        XSync(g_display, False);
+}
+
 X11Target::~X11Target()
 {
+    g_display = nullptr;
     if (g_previous)
         XSetErrorHandler(g_previous);
     g_previous = nullptr;

@@ -40,6 +40,10 @@ public:
     void Watch(SDL_Window* window);
     // Looks at one of SDL's system events (SDL_SYSWMEVENT).
     void See(const SDL_Event& event);
+    // Takes the server's answers to what was sent so far, so that its errors
+    // about the window come while they are still heard here (SDL's end puts
+    // back Xlib's own handler).
+    void Settle();
     // Whether the window is gone: destroyed, or refused by the X server.
     bool Gone() const;
 };

@@ -186,6 +186,30 @@ def embedded():
                 w.wait()
 
 
+def early_window_end():
+    # XScreenSaver may take its window away at any moment, the first ones too:
+    # the saver ends cleanly whenever it goes, never with an X error.
+    with Xvfb(640, 480) as x:
+        codes = []
+        left = []
+        for i in range(24):
+            window = subprocess.Popen([WINDOW_TOOL, "320", "240"], env=x.env, stdin=subprocess.PIPE,
+                                      stdout=subprocess.PIPE, text=True)
+            wid = int(window.stdout.readline())
+            saver = Saver(x, ["-window-id", hex(wid)])
+            time.sleep((i % 6) * 0.01)
+            window.stdin.write("destroy\n")
+            window.stdin.flush()
+            saver.ended_within(10)
+            saver.stop()
+            codes.append(saver.process.returncode)
+            left += saver.left()
+            window.stdin.close()
+            window.wait()
+        check(all(c in (0, 2) for c in codes) and left == [],
+              "a window gone 0 to 50 ms after the start: every run ends cleanly (%s), nothing left" % codes)
+
+
 def wayland():
     """SDL's own Wayland driver, on weston nested in the private X server."""
     if not shutil.which("weston"):
@@ -297,7 +321,7 @@ def main():
         if not shutil.which(tool):
             print("skipped: %s is not installed (scripts/setup installs it)" % tool)
             return SKIP
-    for test in (no_display, standalone, windowed, embedded, wayland, about_box, server_trouble):
+    for test in (no_display, standalone, windowed, embedded, early_window_end, wayland, about_box, server_trouble):
         test()
     if failures:
         print("%d failed" % len(failures))
