@@ -1,6 +1,7 @@
 // The host's pacing and frames on a back end that records every frame it is
-// given: a frame never shows a sprite's move half done, and frames keep to
-// the refresh grid counted from the first frame.
+// given: a frame never shows a sprite's move half done, frames keep to the
+// refresh grid counted from the first frame, and the host sleeps once a
+// frame.
 #include "platform/display.h"
 #include "platform/host/host.h"
 #include "platform/testing.h"
@@ -24,7 +25,7 @@ public:
         int64_t us;
         std::vector<uint8_t> pixels;
     };
-    explicit FrameRecorder(std::vector<Frame>& frames) : frames_(frames) {}
+    FrameRecorder(std::vector<Frame>& frames, int& sleeps) : frames_(frames), sleeps_(sleeps) {}
 
     int64_t NowUs() override { return now_; }
     bool Open(std::string&) override { return true; }
@@ -35,7 +36,11 @@ public:
     bool TakesInput() const override { return false; }
     int64_t FrameUs() const override { return kFrameUs; }
     void Pump(std::vector<platform::host::Event>&) override {}
-    void Sleep(int64_t untilUs) override { now_ = std::max(now_, untilUs); }
+    void Sleep(int64_t untilUs) override
+    {
+        ++sleeps_;
+        now_ = std::max(now_, untilUs);
+    }
     void Touch(const RECT&) override { touched_ = true; }
     bool Pending(const platform::Display&) const override { return touched_; }
     void Present(const platform::Display& display) override
@@ -49,6 +54,7 @@ public:
 
 private:
     std::vector<Frame>& frames_;
+    int& sleeps_;
     int64_t now_ = 1000000; // not zero: the grid counts from the first frame, wherever it falls
     bool touched_ = false;
 };
@@ -57,7 +63,8 @@ private:
 // of 6 x 5 pixels of one colour.
 struct HostOnRecorder : ::testing::Test {
     std::vector<FrameRecorder::Frame> frames;
-    platform::host::Host host{platform::host::Options{}, std::make_unique<FrameRecorder>(frames)};
+    int sleeps = 0;
+    platform::host::Host host{platform::host::Options{}, std::make_unique<FrameRecorder>(frames, sleeps)};
     HWND hwnd = nullptr;
     HDC hdc = nullptr;
     CSprite* sprite = nullptr;
@@ -112,6 +119,9 @@ TEST_F(HostOnRecorder, FramesKeepToTheGridFromTheFirstFrame)
     // so lateness did not add up.
     const int64_t refreshes = (frames.back().us - first) / kFrameUs + 1;
     EXPECT_EQ(int64_t(frames.size()), refreshes);
+    // Between frames the program draws on: the host wakes once a frame, not
+    // once a write.
+    EXPECT_LE(sleeps, int(frames.size()) + 1);
 }
 
 } // namespace

@@ -38,7 +38,7 @@ std::unique_ptr<Backend> Host::Pick(const Options& options, std::string& error)
 
 uint32_t Host::Now()
 {
-    Settle();
+    Settle(Debt::All); // the program reads the clock once the display is done
     return uint32_t((backend_->NowUs() - startUs_) / 1000);
 }
 
@@ -91,7 +91,7 @@ bool Host::Start(std::string& error)
     paceUs_ = backend_->NowUs();
     InstallDisplay(placement.desktop.width, placement.desktop.height);
     ActiveDisplay()->SetWriteObserver([this](const RECT& r) { Written(r); });
-    ActiveDisplay()->SetReadObserver([this] { Settle(); });
+    ActiveDisplay()->SetReadObserver([this] { Settle(Debt::UpToTheNextFrame); });
     InstallSystem(this);
     // Where the real pointer stands, as an emulated position. Where the back
     // end cannot tell, the cursor stands in the middle, and the first report
@@ -246,7 +246,7 @@ void Host::SleepUntil(int64_t untilUs)
     }
 }
 
-void Host::Settle()
+void Host::Settle(Debt debt)
 {
     // Pumping looks at the queue, which reads the clock: once is enough.
     if (settling_)
@@ -254,10 +254,16 @@ void Host::Settle()
     settling_ = true;
     if (CaughtSignals::Pending())
         Pump();
-    if (hurry_ || paceUs_ <= backend_->NowUs())
+    if (hurry_ || paceUs_ <= backend_->NowUs()) {
         PresentIfDue();
-    else
+    } else if (debt == Debt::All || backend_->Virtual() || UntilFrame() < 0) {
         SleepUntil(paceUs_);
+    } else if (paceUs_ >= nextFrameUs_) {
+        // Drawing runs ahead of the display by less than a frame, so that
+        // the host wakes once a frame, not once a write: the frame then
+        // shows everything done by its time.
+        SleepUntil(nextFrameUs_);
+    }
     settling_ = false;
 }
 
@@ -272,7 +278,7 @@ void Host::Written(const RECT& r)
 
 void Host::Wait(std::optional<uint32_t> deadline)
 {
-    Settle();
+    Settle(Debt::All);
     hurry_ = false;
     if (pictures_.Waits(deadline.has_value()) && error_.empty()) {
         std::string why;

@@ -59,9 +59,11 @@ public:
 private:
     void Written(const RECT& r);
     // The program is about to read the screen or the clock: the time its
-    // writes cost is paid first, so that a frame never falls between two
-    // writes that follow each other (the halves of a sprite's move).
-    void Settle();
+    // writes cost is paid first (all of it, or what falls before the next
+    // frame), so that a frame never falls between two writes that follow
+    // each other (the halves of a sprite's move).
+    enum class Debt { All, UpToTheNextFrame };
+    void Settle(Debt debt);
     // Sleeps until `untilUs`, presenting frames as they fall due; returns
     // early when input waits for the program or a close is on its way.
     void SleepUntil(int64_t untilUs);
