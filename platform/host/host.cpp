@@ -7,7 +7,6 @@
 #include "platform/instance.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace platform::host {
 namespace {
@@ -77,8 +76,8 @@ bool Host::Start(std::string& error)
 {
     started_ = true;
     // Caught from the start, so that a signal never ends the program with
-    // its files half made.
-    // Live, the display server may be what keeps the program from ending.
+    // its files half made; live, the display server may be what keeps the
+    // program from ending after one.
     signals_ = std::make_unique<CaughtSignals>(backend_->Virtual() ? 0 : kHangUpAfterMs);
     if (!backend_->Open(error)) {
         error_ = error;
