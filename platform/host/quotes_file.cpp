@@ -2,11 +2,14 @@
 
 #include "platform/font_probe.h"
 #include "platform/host/quotes_check.h"
+#include "platform/host/quotes_utf8.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -37,21 +40,21 @@ std::string KindName(TextKind kind)
     return kind == TextKind::English ? "English" : kind == TextKind::Hebrew ? "Hebrew" : "source";
 }
 
+// "NAME:LINE: what", or "NAME: what" for the file as a whole.
+std::string Reported(const std::string& name, const QuotationProblem& p)
+{
+    std::string line = name;
+    if (p.line)
+        line.append(":").append(std::to_string(p.line));
+    line += p.warning ? ": warning: " : ": ";
+    return line + p.what;
+}
+
 } // namespace
 
-bool LoadQuotations(const std::string& path, std::span<const unsigned char> hebrewFont, std::string& bytes,
-                    std::vector<std::string>& report)
+bool CheckQuotationBytes(const std::string& name, std::string_view bytes, std::span<const unsigned char> hebrewFont,
+                         std::vector<std::string>& report)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        report.push_back("dovrelin: cannot read the quotation file " + path + ": " + std::strerror(errno));
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        report.push_back("dovrelin: cannot read the quotation file " + path);
-        return false;
-    }
     const FontProbe fonts(hebrewFont);
     QuotationCheck check = CheckQuotations(bytes, fonts.OwnGlyphs());
     if (!check.Refused())
@@ -64,9 +67,51 @@ bool LoadQuotations(const std::string& path, std::span<const unsigned char> hebr
     std::stable_sort(check.problems.begin(), check.problems.end(),
                      [](const QuotationProblem& a, const QuotationProblem& b) { return a.line < b.line; });
     for (const QuotationProblem& p : check.problems)
-        report.push_back(path + (p.line ? ":" + std::to_string(p.line) : "") + ": " + (p.warning ? "warning: " : "") +
-                         p.what);
+        report.push_back(Reported(name, p));
     return !check.Refused();
+}
+
+bool LoadQuotations(const std::string& path, std::span<const unsigned char> hebrewFont, std::string& bytes,
+                    std::vector<std::string>& report)
+{
+    // A UTF-8 path opens as one on Windows too.
+    std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary);
+    if (!in) {
+        report.push_back("dovrelin: cannot read the quotation file " + path + ": " + std::strerror(errno));
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        report.push_back("dovrelin: cannot read the quotation file " + path);
+        return false;
+    }
+    return CheckQuotationBytes(path, bytes, hebrewFont, report);
+}
+
+QuotationFormat FormatOfName(const std::string& name)
+{
+    const std::string ending = ".inp";
+    const bool saver = name.size() >= ending.size() &&
+                       std::equal(ending.begin(), ending.end(), name.end() - ptrdiff_t(ending.size()),
+                                  [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+    return saver ? QuotationFormat::Saver : QuotationFormat::Utf8;
+}
+
+bool TakeQuotations(const std::string& name, std::string_view fileBytes, QuotationFormat format,
+                    std::span<const unsigned char> hebrewFont, std::string& bytes, std::vector<std::string>& report)
+{
+    if (format == QuotationFormat::Saver) {
+        bytes = fileBytes;
+    } else {
+        QuotationProblem problem;
+        std::optional<std::string> made = QuotationsFromUtf8(fileBytes, problem);
+        if (!made) {
+            report.push_back(Reported(name, problem));
+            return false;
+        }
+        bytes = std::move(*made);
+    }
+    return CheckQuotationBytes(name, bytes, hebrewFont, report);
 }
 
 bool ResourcesWithQuotations(const std::string& quotesFile, std::span<const Resource> shipped,
