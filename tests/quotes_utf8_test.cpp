@@ -10,7 +10,6 @@
 
 namespace {
 
-using platform::host::QuotationProblem;
 using platform::host::QuotationsFromUtf8;
 
 const std::string kSource = DOVRELIN_SOURCE_DIR;
@@ -75,8 +74,7 @@ TEST(QuotationsFromUtf8, TheToolsFileByteForByte)
     const std::string eAcute = "\xC3\xA9"; // é, two bytes, one character
     // Text after END, as long as makes the file need no zero fill.
     std::string exact = example + "after the end\n";
-    QuotationProblem problem;
-    const size_t made = QuotationsFromUtf8(exact, problem).value_or("").find('\0');
+    const size_t made = QuotationsFromUtf8(exact).file.find('\0');
     ASSERT_NE(made, std::string::npos);
     exact.insert(exact.size() - 1, std::string(512 - made % 512, 'x'));
     const struct {
@@ -119,14 +117,13 @@ TEST(QuotationsFromUtf8, TheToolsFileByteForByte)
         SCOPED_TRACE(c.name);
         const ToolResult tool = RunTool(box, c.source);
         ASSERT_TRUE(tool.file) << tool.message;
-        QuotationProblem p;
-        const std::optional<std::string> ours = QuotationsFromUtf8(c.source, p);
-        ASSERT_TRUE(ours) << p.line << ": " << p.what;
-        EXPECT_EQ(*ours, *tool.file);
+        const platform::host::Utf8Conversion ours = QuotationsFromUtf8(c.source);
+        EXPECT_TRUE(ours.problems.empty()) << ours.problems[0].line << ": " << ours.problems[0].what;
+        EXPECT_EQ(ours.file, *tool.file);
     }
-    QuotationProblem p;
-    EXPECT_EQ(QuotationsFromUtf8(exact, p).value_or("").size() % 512, 0u);
-    EXPECT_EQ(QuotationsFromUtf8(exact, p).value_or("").back(), '\n') << "no zero fill when none is needed";
+    const std::string file = QuotationsFromUtf8(exact).file;
+    EXPECT_EQ(file.size() % 512, 0u);
+    EXPECT_EQ(file.back(), '\n') << "no zero fill when none is needed";
 }
 
 TEST(QuotationsFromUtf8, RefusedAtTheToolsLine)
@@ -135,7 +132,7 @@ TEST(QuotationsFromUtf8, RefusedAtTheToolsLine)
     const struct {
         const char* name;
         std::string source;
-        int line; // where ours names the problem
+        int line; // where ours names its first problem
         std::string what;
         bool toolNamesLine = true; // not for a file that is no UTF-8, nor a count Python reads as no number
     } cases[] = {
@@ -177,12 +174,49 @@ TEST(QuotationsFromUtf8, RefusedAtTheToolsLine)
         SCOPED_TRACE(c.name);
         const ToolResult tool = RunTool(box, c.source);
         EXPECT_FALSE(tool.file) << "the tool took it";
-        QuotationProblem p;
-        EXPECT_FALSE(QuotationsFromUtf8(c.source, p)) << "ours took it";
-        EXPECT_EQ(p.line, c.line);
-        EXPECT_EQ(p.what, c.what);
+        const auto problems = QuotationsFromUtf8(c.source).problems;
+        ASSERT_FALSE(problems.empty()) << "ours took it";
+        EXPECT_EQ(problems[0].line, c.line);
+        EXPECT_EQ(problems[0].what, c.what);
         EXPECT_EQ(tool.line, c.toolNamesLine ? c.line : 0) << tool.message;
     }
+}
+
+// Past the first break, the conversion goes on at the next record, so that
+// each line that cannot be made is found; each is made as well as it can be.
+TEST(QuotationsFromUtf8, EveryLineThatCannotBeMadeIsFound)
+{
+    const std::string source = Record("caf\xC3\xA9 \xD7\x90", "\xD7\x90 x") + Record("x", "\xD7\x90", "9 1 1 1") +
+                               Record(std::string(78, 'y'), "\xD7\x91") + "OLD\n\xFF\n" + Record("z", "\xD7\x92") +
+                               "END\n\xD7\x93\n";
+    const platform::host::Utf8Conversion made = QuotationsFromUtf8(source);
+    std::vector<std::string> problems;
+    for (const auto& p : made.problems)
+        problems.push_back(std::to_string(p.line) + ": " + p.what);
+    EXPECT_EQ(problems, (std::vector<std::string>{
+                            "4: '\xD7\x90' (U+05D0) is not a character of Windows-1252",
+                            "7: cannot store 'x' (U+0078) in a Hebrew line",
+                            "13: a count of 9 lines; 0 to 4 are allowed",
+                            "24: the English line has 78 characters, more than 77",
+                            "31: a record begins with NEW",
+                            "32: byte 0xFF does not belong to a UTF-8 character",
+                            "44: '\xD7\x93' (U+05D3) is not a character of Windows-1252",
+                        }));
+    // The lines of the broken record are carried over, its Hebrew unstored;
+    // the next records are made whole.
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < made.file.size() && made.file[start] != '\0';) {
+        const size_t end = made.file.find("\r\n", start);
+        lines.push_back(made.file.substr(start, end - start));
+        start = end + 2;
+    }
+    ASSERT_EQ(lines.size(), 44u);
+    EXPECT_EQ(lines[3], "caf\xE9 ?");
+    EXPECT_EQ(lines[6], "? `");
+    EXPECT_EQ(lines[16], "?") << "a Hebrew line of the broken record";
+    EXPECT_EQ(lines[26], "a") << "the next record's Hebrew line";
+    EXPECT_EQ(lines[31], "?");
+    EXPECT_EQ(lines[38], "b");
 }
 
 } // namespace

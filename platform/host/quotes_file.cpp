@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +39,12 @@ std::string KindName(TextKind kind)
     return kind == TextKind::English ? "English" : kind == TextKind::Hebrew ? "Hebrew" : "source";
 }
 
+void SortByLine(std::vector<QuotationProblem>& problems)
+{
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const QuotationProblem& a, const QuotationProblem& b) { return a.line < b.line; });
+}
+
 // "NAME:LINE: what", or "NAME: what" for the file as a whole.
 std::string Reported(const std::string& name, const QuotationProblem& p)
 {
@@ -50,10 +55,9 @@ std::string Reported(const std::string& name, const QuotationProblem& p)
     return line + p.what;
 }
 
-} // namespace
-
-bool CheckQuotationBytes(const std::string& name, std::string_view bytes, std::span<const unsigned char> hebrewFont,
-                         std::vector<std::string>& report)
+// The check, and the width of each line when the file passes it; the
+// problems in line order.
+QuotationCheck CheckMeasured(std::string_view bytes, std::span<const unsigned char> hebrewFont)
 {
     const FontProbe fonts(hebrewFont);
     QuotationCheck check = CheckQuotations(bytes, fonts.OwnGlyphs());
@@ -64,8 +68,16 @@ bool CheckQuotationBytes(const std::string& name, std::string_view bytes, std::s
                                           "the " + KindName(t.kind) + " line is " + std::to_string(width) +
                                               " pixels wide in its font; the desktop is " +
                                               std::to_string(kDesktopWidth)});
-    std::stable_sort(check.problems.begin(), check.problems.end(),
-                     [](const QuotationProblem& a, const QuotationProblem& b) { return a.line < b.line; });
+    SortByLine(check.problems);
+    return check;
+}
+
+} // namespace
+
+bool CheckQuotationBytes(const std::string& name, std::string_view bytes, std::span<const unsigned char> hebrewFont,
+                         std::vector<std::string>& report)
+{
+    const QuotationCheck check = CheckMeasured(bytes, hebrewFont);
     for (const QuotationProblem& p : check.problems)
         report.push_back(Reported(name, p));
     return !check.Refused();
@@ -102,38 +114,29 @@ bool TakeQuotations(const std::string& name, std::string_view fileBytes, Quotati
 {
     if (format == QuotationFormat::Saver) {
         bytes = fileBytes;
-    } else {
-        QuotationProblem problem;
-        std::optional<std::string> made = QuotationsFromUtf8(fileBytes, problem);
-        if (!made) {
-            report.push_back(Reported(name, problem));
-            return false;
-        }
-        bytes = std::move(*made);
+        return CheckQuotationBytes(name, bytes, hebrewFont, report);
     }
-    return CheckQuotationBytes(name, bytes, hebrewFont, report);
-}
-
-bool ResourcesWithQuotations(const std::string& quotesFile, std::span<const Resource> shipped,
-                             std::vector<Resource>& resources, std::string& storage)
-{
-    resources.assign(shipped.begin(), shipped.end());
-    if (quotesFile.empty())
-        return true;
-    std::span<const unsigned char> font;
-    for (const Resource& r : shipped)
-        if (r.type == ProgramUserText().fontType)
-            font = std::span(r.data, r.size);
-    std::vector<std::string> report;
-    const bool taken = LoadQuotations(quotesFile, font, storage, report);
-    for (const std::string& line : report)
-        std::fprintf(stderr, "%s\n", line.c_str());
-    for (Resource& r : resources)
-        if (r.type == ProgramUserText().textType) {
-            r.data = reinterpret_cast<const unsigned char*>(storage.data());
-            r.size = storage.size();
-        }
-    return taken;
+    Utf8Conversion made = QuotationsFromUtf8(fileBytes);
+    bytes = std::move(made.file);
+    // The check of what could be made finds the rest; a line that could not
+    // be made is said once, as the conversion says it. The check reads the
+    // zero fill after the last line as a line: when the source ends inside a
+    // record, the conversion has said all there is of the end.
+    const QuotationCheck check = CheckMeasured(bytes, hebrewFont);
+    const int lastLine = int(std::count(bytes.begin(), bytes.end(), '\n'));
+    const auto said = [&](const QuotationProblem& p) {
+        return std::any_of(made.problems.begin(), made.problems.end(), [&](const QuotationProblem& m) {
+            return m.line == p.line || (m.line > lastLine && p.line > lastLine);
+        });
+    };
+    std::vector<QuotationProblem> problems = made.problems;
+    for (const QuotationProblem& p : check.problems)
+        if (!said(p))
+            problems.push_back(p);
+    SortByLine(problems);
+    for (const QuotationProblem& p : problems)
+        report.push_back(Reported(name, p));
+    return made.problems.empty() && !check.Refused();
 }
 
 } // namespace platform::host

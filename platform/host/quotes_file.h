@@ -1,6 +1,6 @@
-// The user's quotation file (--quotes FILE): read, checked whole and measured
-// before anything is installed, then handed to the program in place of the
-// shipped one.
+// The user's quotation file (--quotes FILE, or one chosen in the Windows
+// settings): read, checked whole and measured before anything is installed,
+// then handed to the program in place of the shipped one.
 #pragma once
 
 #include "platform/resources.h"

@@ -4,13 +4,20 @@
 #include "platform/host/utf8.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace platform::host {
 namespace {
 
 using Text = std::u32string;
+
+// What stands for a byte that is no UTF-8, and for a character that has no
+// place in the saver's file.
+constexpr char32_t kReplacement = 0xFFFD;
+constexpr char kUnstored = '?';
 
 // The characters that separate words for Python's str.split(), which the
 // authoring tool uses to find a count.
@@ -41,12 +48,13 @@ std::string Shown(char32_t c)
     return s + "' (" + code + ")";
 }
 
-// The file's lines as the tool reads them: strict UTF-8, a byte order mark at
-// the start skipped, CR LF and a lone CR each a line end; a last line end
-// starts no line of its own.
-bool DecodeLines(std::string_view bytes, std::vector<Text>& lines, QuotationProblem& problem)
+// The file's lines as the tool reads them: UTF-8, a byte order mark at the
+// start skipped, CR LF and a lone CR each a line end; a last line end starts
+// no line of its own. A byte that belongs to no UTF-8 character stands as
+// U+FFFD, and is a problem of its line.
+std::vector<Text> DecodeLines(std::string_view bytes, std::vector<QuotationProblem>& problems)
 {
-    lines.assign(1, Text());
+    std::vector<Text> lines(1);
     for (size_t i = 0; i < bytes.size();) {
         const auto byte = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
         const unsigned char lead = byte(i);
@@ -69,8 +77,10 @@ bool DecodeLines(std::string_view bytes, std::vector<Text>& lines, QuotationProb
         if (length == 0 || c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
             char what[64];
             std::snprintf(what, sizeof what, "byte 0x%02X does not belong to a UTF-8 character", unsigned(lead));
-            problem = {int(lines.size()), false, what};
-            return false;
+            problems.push_back({int(lines.size()), false, what});
+            lines.back() += kReplacement;
+            ++i;
+            continue;
         }
         i += length;
         if (c == U'\r' || c == U'\n') {
@@ -83,7 +93,7 @@ bool DecodeLines(std::string_view bytes, std::vector<Text>& lines, QuotationProb
     }
     if (lines.back().empty())
         lines.pop_back();
-    return true;
+    return lines;
 }
 
 // A Hebrew line from reading order to display order: reversed, its brackets
@@ -114,97 +124,110 @@ Text Visual(const Text& text)
             while (end < r.size() && leftToRight(r[end]))
                 ++end;
         }
-        std::reverse(r.begin() + ptrdiff_t(i), r.begin() + ptrdiff_t(end));
+        std::reverse(r.begin() + std::ptrdiff_t(i), r.begin() + std::ptrdiff_t(end));
         i = end;
     }
     return r;
 }
 
+// Goes through the records as the authoring tool does; where a record breaks,
+// it goes on at the next NEW or END line, as the check does, so that every
+// problem is found. Each line becomes a line of the saver's file, as well as
+// it can.
 class Converter {
 public:
-    explicit Converter(std::vector<Text> lines) : lines_(std::move(lines)) {}
-
-    std::optional<std::string> Run(QuotationProblem& problem)
+    Converter(std::vector<Text> lines, std::vector<QuotationProblem> problems)
+        : lines_(std::move(lines)), out_(lines_.size())
     {
-        if (!Records()) {
-            problem = problem_;
-            return std::nullopt;
-        }
-        std::string text;
+        for (QuotationProblem& p : problems)
+            Problem(size_t(p.line), std::move(p.what));
+    }
+
+    Utf8Conversion Run()
+    {
+        Records();
+        Utf8Conversion result;
         for (const std::string& line : out_)
-            text += line + "\r\n";
-        text.resize((text.size() + 511) / 512 * 512, '\0');
-        return text;
+            result.file += line + "\r\n";
+        result.file.resize((result.file.size() + 511) / 512 * 512, '\0');
+        result.problems = std::move(problems_);
+        std::stable_sort(result.problems.begin(), result.problems.end(),
+                         [](const QuotationProblem& a, const QuotationProblem& b) { return a.line < b.line; });
+        return result;
     }
 
 private:
-    bool Fail(size_t line, std::string what)
+    // A line's first problem; what follows from it on the same line (a source
+    // that ends inside a record, found again at the next marker) is not said.
+    void Problem(size_t line, std::string what)
     {
-        problem_ = {int(line), false, std::move(what)};
-        return false;
+        if (std::none_of(problems_.begin(), problems_.end(),
+                         [&](const QuotationProblem& p) { return p.line == int(line); }))
+            problems_.push_back({int(line), false, std::move(what)});
     }
 
-    // The next line of a record, at most `limit` characters long.
+    // The next line of a record; its length is a problem when it is more
+    // than `limit` characters. Null at the end of the source.
     const Text* Take(const std::string& what, size_t limit)
     {
         if (next_ >= lines_.size()) {
-            Fail(next_ + 1, "the source ends inside a record, where its " + what + " should be");
+            Problem(next_ + 1, "the source ends inside a record, where its " + what + " should be");
             return nullptr;
         }
         const Text* line = &lines_[next_++];
-        if (line->size() > limit) {
-            Fail(next_, "the " + what + " has " + std::to_string(line->size()) + " characters, more than " +
-                            std::to_string(limit));
-            return nullptr;
-        }
+        if (line->size() > limit)
+            Problem(next_, "the " + what + " has " + std::to_string(line->size()) + " characters, more than " +
+                               std::to_string(limit));
         return line;
     }
 
-    // A line in Windows-1252, added to the file.
-    bool Ansi(const Text& line, size_t number)
+    // Line `number` in Windows-1252; a character the code page lacks is a
+    // problem, unless the line is only carried over from a broken record.
+    void Ansi(size_t number, bool said = true)
     {
-        std::string bytes;
-        for (const char32_t c : line) {
+        std::string& bytes = out_[number - 1];
+        bytes.clear();
+        for (const char32_t c : lines_[number - 1]) {
             const std::optional<char> b = Cp1252(c);
-            if (!b)
-                return Fail(number, Shown(c) + " is not a character of Windows-1252");
-            bytes += *b;
+            if (!b && said)
+                Problem(number, Shown(c) + " is not a character of Windows-1252");
+            bytes += b.value_or(kUnstored);
         }
-        out_.push_back(std::move(bytes));
-        return true;
     }
 
     bool Plain(const std::string& what, size_t limit)
     {
-        const Text* line = Take(what, limit);
-        return line && Ansi(*line, next_);
+        if (!Take(what, limit))
+            return false;
+        Ansi(next_);
+        return true;
     }
 
-    // A count line: its count of text lines, the line itself added.
+    // A count line: its count of text lines; nothing when it has none that
+    // the record can go on with.
     std::optional<unsigned> Count(const std::string& what)
     {
         const Text* line = Take(what, kNumbersLimit);
         if (!line)
             return std::nullopt;
+        Ansi(next_);
         const auto first = std::find_if_not(line->begin(), line->end(), IsBlank);
         const Text word(first, std::find_if(first, line->end(), IsBlank));
-        const size_t digits = word.empty() || (word[0] != U'+' && word[0] != U'-') ? 0 : 1;
-        if (word.size() == digits || !std::all_of(word.begin() + ptrdiff_t(digits), word.end(),
-                                                  [](char32_t c) { return c >= U'0' && c <= U'9'; })) {
-            Fail(next_, "the " + what + " begins with no count");
+        const size_t sign = word.empty() || (word[0] != U'+' && word[0] != U'-') ? 0 : 1;
+        if (word.size() == sign || !std::all_of(word.begin() + std::ptrdiff_t(sign), word.end(),
+                                                [](char32_t c) { return c >= U'0' && c <= U'9'; })) {
+            Problem(next_, "the " + what + " begins with no count");
             return std::nullopt;
         }
         unsigned long long n = 0;
-        for (size_t i = digits; i < word.size(); ++i)
+        for (size_t i = sign; i < word.size(); ++i)
             n = std::min(n * 10 + (word[i] - U'0'), 1000000000ull);
-        const bool negative = digits && word[0] == U'-';
+        const bool negative = sign && word[0] == U'-';
         if (n > 4 || (negative && n != 0)) {
-            Fail(next_,
-                 "a count of " + std::string(negative ? "-" : "") + std::to_string(n) + " lines; 0 to 4 are allowed");
+            Problem(next_, "a count of " + std::string(negative ? "-" : "") + std::to_string(n) +
+                               " lines; 0 to 4 are allowed");
             return std::nullopt;
         }
-        if (!Ansi(*line, next_))
-            return std::nullopt;
         return unsigned(n);
     }
 
@@ -213,70 +236,82 @@ private:
         const Text* line = Take("Hebrew line", kTextLimit);
         if (!line)
             return false;
-        std::string bytes;
+        std::string& bytes = out_[next_ - 1];
         for (const char32_t c : Visual(*line)) {
-            if (c >= 0x05D0 && c <= 0x05EA)
+            if (c >= 0x05D0 && c <= 0x05EA) {
                 bytes += char(0x60 + (c - 0x05D0));
-            else if (c >= 0x20 && c <= 0x7E && !(c >= 0x60 && c <= 0x7A))
+            } else if (c >= 0x20 && c <= 0x7E && !(c >= 0x60 && c <= 0x7A)) {
                 bytes += char(c);
-            else
-                return Fail(next_, "cannot store " + Shown(c) + " in a Hebrew line");
+            } else {
+                Problem(next_, "cannot store " + Shown(c) + " in a Hebrew line");
+                bytes += kUnstored;
+            }
         }
-        out_.push_back(std::move(bytes));
         return true;
     }
 
-    bool Records()
+    // False where the record breaks, or the source ends inside it.
+    bool Language(const char* name, bool hebrew)
+    {
+        if (!Plain(std::string(name) + " face line", kFaceLimit))
+            return false;
+        const std::optional<unsigned> count = Count(std::string(name) + " count line");
+        if (!count)
+            return false;
+        for (unsigned i = 0; i < *count; ++i)
+            if (!(hebrew ? Hebrew() : Plain(std::string(name) + " line", kTextLimit)))
+                return false;
+        return true;
+    }
+
+    bool Record()
+    {
+        return Language("English", false) && Language("Hebrew", true) && Plain("source face line", kFaceLimit) &&
+               Plain("source colour line", kNumbersLimit) && Plain("source line", kTextLimit);
+    }
+
+    // After a break that leaves the record's shape unknown: on at the next
+    // NEW or END line, the lines between carried over as they are.
+    void Resync()
+    {
+        while (next_ < lines_.size() && lines_[next_].compare(0, 3, U"NEW") != 0 &&
+               lines_[next_].compare(0, 3, U"END") != 0)
+            Ansi(++next_, false);
+    }
+
+    void Records()
     {
         while (true) {
             const Text* marker = Take("marker line", kMarkerLimit);
-            if (!marker || !Ansi(*marker, next_))
-                return false;
+            if (!marker)
+                return;
+            Ansi(next_);
             if (marker->compare(0, 3, U"END") == 0)
                 break;
-            if (marker->compare(0, 3, U"NEW") != 0)
-                return Fail(next_, "a record begins with NEW");
-            if (!Plain("English face line", kFaceLimit))
-                return false;
-            const std::optional<unsigned> english = Count("English count line");
-            if (!english)
-                return false;
-            for (unsigned i = 0; i < *english; ++i)
-                if (!Plain("English line", kTextLimit))
-                    return false;
-            if (!Plain("Hebrew face line", kFaceLimit))
-                return false;
-            const std::optional<unsigned> hebrew = Count("Hebrew count line");
-            if (!hebrew)
-                return false;
-            for (unsigned i = 0; i < *hebrew; ++i)
-                if (!Hebrew())
-                    return false;
-            if (!Plain("source face line", kFaceLimit) || !Plain("source colour line", kNumbersLimit) ||
-                !Plain("source line", kTextLimit))
-                return false;
+            const bool begun = marker->compare(0, 3, U"NEW") == 0;
+            if (!begun)
+                Problem(next_, "a record begins with NEW");
+            if (!begun || !Record())
+                Resync();
         }
         // What follows the END line is kept as it is.
         for (size_t i = next_; i < lines_.size(); ++i)
-            if (!Ansi(lines_[i], i + 1))
-                return false;
-        return true;
+            Ansi(i + 1);
     }
 
     std::vector<Text> lines_;
     size_t next_ = 0;
-    std::vector<std::string> out_;
-    QuotationProblem problem_;
+    std::vector<std::string> out_; // line N of the saver's file at N - 1
+    std::vector<QuotationProblem> problems_;
 };
 
 } // namespace
 
-std::optional<std::string> QuotationsFromUtf8(std::string_view source, QuotationProblem& problem)
+Utf8Conversion QuotationsFromUtf8(std::string_view source)
 {
-    std::vector<Text> lines;
-    if (!DecodeLines(source, lines, problem))
-        return std::nullopt;
-    return Converter(std::move(lines)).Run(problem);
+    std::vector<QuotationProblem> problems;
+    std::vector<Text> lines = DecodeLines(source, problems);
+    return Converter(std::move(lines), std::move(problems)).Run();
 }
 
 } // namespace platform::host

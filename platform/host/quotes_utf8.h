@@ -6,18 +6,25 @@
 
 #include "platform/host/quotes_check.h"
 
-#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::host {
 
-// The saver's file made from `source`: every line ending in CR LF, English and
-// source lines in Windows-1252, Hebrew lines as the Hebrew font's codes in
-// display order, zero bytes up to a whole multiple of 512. Line N of the result
-// is line N of the source, so that a check of the result names the source's
-// lines. When the source cannot be made into one: nothing, and `problem` says
-// at which line and why.
-std::optional<std::string> QuotationsFromUtf8(std::string_view source, QuotationProblem& problem);
+struct Utf8Conversion {
+    // The saver's file: every line ending in CR LF, English and source lines
+    // in Windows-1252, Hebrew lines as the Hebrew font's codes in display
+    // order, zero bytes up to a whole multiple of 512. Line N is line N of the
+    // source, so that a check of it names the source's lines. Where a line
+    // could not be made, it is made as well as it can be ('?' for what has
+    // no place), for the check to go on with.
+    std::string file;
+    // Each line that could not be made, in line order; none when the file is
+    // whole. The first is the one where the authoring tool stops.
+    std::vector<QuotationProblem> problems;
+};
+
+Utf8Conversion QuotationsFromUtf8(std::string_view source);
 
 } // namespace platform::host
