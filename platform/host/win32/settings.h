@@ -1,5 +1,6 @@
 // The saver's settings on Windows, under HKEY_CURRENT_USER\Software\Dovrelin:
-// what the settings dialog (/c) writes, and what /s and /p read.
+// what the settings dialog (/c) writes, and what /s and /p read: the speed
+// as --speed gives it, the quotation file as --quotes names it.
 #pragma once
 
 #include "platform/host/speed.h"
