@@ -289,14 +289,27 @@ void Press(HWND hwndDialog, int id)
                  reinterpret_cast<LPARAM>(GetDlgItem(hwndDialog, id)));
 }
 
+// A dialog of this title once it is shown: made ready for the user.
 HWND FindDialog(const wchar_t* szTitle, DWORD dwMilliseconds)
 {
-    HWND hwnd = nullptr;
-    for (DWORD waited = 0; !hwnd && waited < dwMilliseconds; waited += 100) {
+    for (DWORD waited = 0; waited < dwMilliseconds; waited += 100) {
         Pump(100);
-        hwnd = FindWindowW(L"#32770", szTitle);
+        const HWND hwnd = FindWindowW(L"#32770", szTitle);
+        if (hwnd && IsWindowVisible(hwnd))
+            return hwnd;
     }
-    return hwnd;
+    return nullptr;
+}
+
+// Waits for a control's text to be other than it was.
+std::wstring ChangedText(HWND hwnd, const std::wstring& was, DWORD dwMilliseconds)
+{
+    std::wstring text = TextOf(hwnd);
+    for (DWORD waited = 0; text == was && waited < dwMilliseconds; waited += 100) {
+        Pump(100);
+        text = TextOf(hwnd);
+    }
+    return text;
 }
 
 // A file given to the dialog as a user gives it: the picker opened, the
@@ -316,14 +329,12 @@ std::wstring Choose(HWND hwndDialog, const std::string& strPath)
     HWND hwndName = GetDlgItem(hwndPicker, 0x47C); // the name box, a combo box or an edit box
     if (!hwndName)
         hwndName = GetDlgItem(hwndPicker, 0x480);
-    SetTextOf(hwndName, std::wstring(strPath.begin(), strPath.end()));
+    const std::wstring path(strPath.begin(), strPath.end());
+    SetTextOf(hwndName, path);
+    if (TextOf(hwndName) != path)
+        std::printf("the file picker's name box did not take the path\n");
     Press(hwndPicker, IDOK);
-    std::wstring report;
-    for (int i = 0; i < 100 && report.empty(); i++) {
-        Pump(100);
-        report = TextOf(hwndReport);
-    }
-    return report;
+    return ChangedText(hwndReport, L"", 10000);
 }
 
 // Makes our window, starts the settings program for it and finds its dialog.
@@ -386,9 +397,10 @@ int RestoreBuiltIn(const char* szHost, const char* szFont, bool bOk)
         return 1;
     PrintLines("speed", TextOf(GetDlgItem(hwndDialog, settings::kSpeedText)));
     PrintLines("quotations", TextOf(GetDlgItem(hwndDialog, settings::kQuotesName)));
+    const HWND hwndName = GetDlgItem(hwndDialog, settings::kQuotesName);
+    const std::wstring was = TextOf(hwndName);
     Press(hwndDialog, settings::kBuiltInQuotes);
-    Pump(300);
-    PrintLines("quotations", TextOf(GetDlgItem(hwndDialog, settings::kQuotesName)));
+    PrintLines("quotations", ChangedText(hwndName, was, 5000));
     Press(hwndDialog, bOk ? IDOK : IDCANCEL);
     // The program says by its exit code which closed it: 0 OK, 1 Cancel.
     const bool bEnded = EndsWith(pi, 15000, "the dialog did not close", bOk ? 0 : 1);

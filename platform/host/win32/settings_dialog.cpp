@@ -168,14 +168,16 @@ void Take(HWND dialog, Dialog& d, const std::string& path)
     std::vector<std::string> report;
     // A UTF-8 file may take up to four bytes for a character of the saver's.
     const bool read = ReadWholeFile(path, 4 * kMaxQuotationBytes, bytes, error);
-    const bool taken = read && TakeQuotations(name, bytes, format, d.hebrewFont,
-                                              format == QuotationFormat::Utf8 ? made : bytes, report);
+    const bool taken = read && TakeQuotations(name, bytes, format, d.hebrewFont, made, report);
+    const std::string kept = format == QuotationFormat::Utf8 ? ConvertedQuotationsPath() : path;
     std::string text;
     if (!read) {
         text = error;
+    } else if (kept.empty()) {
+        text = "Windows names no application data folder to keep the saver's file in.";
     } else if (taken) {
         d.settings.quotesSource = path;
-        d.settings.quotesFile = format == QuotationFormat::Utf8 ? ConvertedQuotationsPath() : path;
+        d.settings.quotesFile = kept;
         d.converted = format == QuotationFormat::Utf8 ? std::optional(made) : std::nullopt;
         text = report.empty() ? "The saver takes " + name + "." : "The saver takes " + name + ", with these warnings:";
     } else {
