@@ -1,5 +1,6 @@
 // The host options: one rule for numbers, and the ranges of the values.
 #include "platform/host/options.h"
+#include "platform/host/speed.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,49 @@ TEST(HostOptions, SpeedIsZeroOrFromAHundredthToAThousand)
             EXPECT_EQ(options->speed, c.speed);
         }
     }
+}
+
+// The Windows settings read and write the speed by the shared rule: it takes
+// what --speed takes, and its range and default are the option's.
+TEST(HostOptions, TheSharedSpeedRuleIsTheOptions)
+{
+    using namespace platform::host;
+    EXPECT_EQ(kSpeedDefault, platform::host::Options().speed);
+    for (const std::string& text : std::vector<std::string>{"0",
+                                                            "0.0",
+                                                            "0.01",
+                                                            "0.009",
+                                                            "1",
+                                                            "2.5",
+                                                            "12.25",
+                                                            "1000",
+                                                            "1000.0",
+                                                            "1000.01",
+                                                            " 1",
+                                                            "+1",
+                                                            "-1",
+                                                            "1e2",
+                                                            ".5",
+                                                            "5.",
+                                                            "1..2",
+                                                            "",
+                                                            "inf",
+                                                            "0x10",
+                                                            SpeedText(kSpeedSlowest),
+                                                            SpeedText(kSpeedFastest),
+                                                            SpeedText(0.0398)}) {
+        SCOPED_TRACE("'" + text + "'");
+        const auto options = Parse({"--speed", text});
+        const std::optional<double> speed = ParseSpeed(text);
+        ASSERT_EQ(speed.has_value(), options.has_value());
+        if (speed) {
+            EXPECT_EQ(*speed, options->speed);
+        }
+    }
+    for (const double speed : {0.0, kSpeedSlowest, 0.0398, kSpeedDefault, 2.5, kSpeedFastest})
+        EXPECT_EQ(ParseSpeed(SpeedText(speed)), speed) << SpeedText(speed);
+    EXPECT_FALSE(Parse({"--speed", SpeedText(kSpeedSlowest * 0.9)}));
+    EXPECT_FALSE(Parse({"--speed", SpeedText(kSpeedFastest * 1.001)}));
 }
 
 TEST(HostOptions, WholeNumbersInTheirRanges)

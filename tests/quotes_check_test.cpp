@@ -1,6 +1,7 @@
 // The check of a user's quotation file: each break of the format is found at
 // its line, and a file that keeps to it passes.
 #include "platform/host/quotes_check.h"
+#include "platform/host/quotes_file.h"
 #include "tests/process.h"
 #include "tests/records.h"
 
@@ -165,6 +166,75 @@ TEST(UserQuotations, AnOwnFileRunsAndAWideLineIsAWarning)
     EXPECT_EQ(o.err.rfind(file.string() + ":4: warning: the English line is ", 0), 0u) << o.err;
     EXPECT_NE(o.err.find(" pixels wide in its font; the desktop is 640\n"), std::string::npos) << o.err;
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+}
+
+// A file chosen in the Windows settings: UTF-8 made into the saver's format
+// and checked, reported under the chosen file's name and its own lines.
+TEST(UserQuotations, AChosenFileIsMadeIntoTheSaversFormatThenChecked)
+{
+    using platform::host::QuotationFormat;
+    const std::string font = ReadBytes(DOVRELIN_SOURCE_DIR "/resources/dvhebrew.ttf");
+    const std::string shipped = ReadBytes(DOVRELIN_SOURCE_DIR "/resources/quotations.inp");
+    const auto utf8 = [](const std::string& count) {
+        return "NEW\nArial\n" + count +
+               "\nWho is wise?\ndvhebrew\n1 1 1 1\n\xD7\x90\xD7\x99\xD7\x96\xD7\x94\xD7\x95 "
+               "\xD7\x97\xD7\x9B\xD7\x9D?\nArial\n255 255 255\nAvot 4:1\nEND\n";
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool taken;
+        std::vector<std::string> report;
+        std::string made; // the start of what the saver reads
+    } cases[] = {
+        {"mine.txt",
+         utf8("1 255 200 0"),
+         true,
+         {},
+         "NEW\r\nArial\r\n1 255 200 0\r\nWho is wise?\r\ndvhebrew\r\n"
+         "1 1 1 1\r\n?mkg edfi`\r\n"},
+        {"mine.txt", utf8("7 255 200 0"), false, {"mine.txt:3: a count of 7 lines; 0 to 4 are allowed"}, ""},
+        {"mine.txt",
+         utf8("1 255 200 0").replace(22, 3, "\xD7\x90"),
+         false,
+         {"mine.txt:4: '\xD7\x90' (U+05D0) is not a character of Windows-1252"},
+         "NEW\r\nArial\r\n1 255 200 0\r\n? is"},
+        {"mine.txt",
+         utf8("1 255 200 0").substr(0, 22),
+         false,
+         {"mine.txt:4: the source ends inside a record, where its English line should be"},
+         ""},
+        {"mine.txt",
+         "NEW\nArial\n1 255 200 0\nWho \xD7\x90\ndvhebrew\n1 1 1 999\n\xD7\x90\nArial\n255 255 255\nAvot\nEND\n",
+         false,
+         {"mine.txt:4: '\xD7\x90' (U+05D0) is not a character of Windows-1252",
+          "mine.txt:6: a colour component of 999 in the Hebrew count line; components go from 0 to 255"},
+         "NEW\r\nArial\r\n1 255 200 0\r\nWho ?\r\n"},
+        {"mine.txt",
+         utf8("1 256 200 0"),
+         false,
+         {"mine.txt:3: a colour component of 256 in the English count line; components go from 0 to 255"},
+         "NEW\r\n"},
+        {"Shipped.INP", shipped, true, {}, shipped},
+        {"mine.inp",
+         utf8("1 255 200 0"),
+         false,
+         {"mine.inp:7: byte 0xD7 of the Hebrew line has no glyph in the Hebrew font"},
+         "NEW\nArial\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + (": " + c.bytes.substr(0, 20)));
+        std::string bytes;
+        std::vector<std::string> report;
+        const bool taken =
+            TakeQuotations(c.name, c.bytes, platform::host::FormatOfName(c.name),
+                           std::span(reinterpret_cast<const unsigned char*>(font.data()), font.size()), bytes, report);
+        EXPECT_EQ(taken, c.taken);
+        EXPECT_EQ(report, c.report);
+        EXPECT_EQ(bytes.substr(0, c.made.size()), c.made);
+    }
+    for (const char* name : {"a.txt", "inp", "a.inp.txt", "a_inp"})
+        EXPECT_EQ(platform::host::FormatOfName(name), QuotationFormat::Utf8) << name;
 }
 
 TEST(UserQuotations, ABadFileIsRefusedLineByLineBeforeAnythingIsInstalled)

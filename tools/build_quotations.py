@@ -51,11 +51,11 @@ def build(lines, english_limit=ENGLISH_WIDTH):
             raise SourceError("%d: the %s has %d characters, more than %d" % (pos, kind, len(line), limit))
         return line
 
-    def ansi(line):
+    def ansi(line, number=None):
         try:
             return line.encode("cp1252")
         except UnicodeEncodeError as error:
-            raise SourceError("%d: %s" % (pos, error))
+            raise SourceError("%d: %s" % (number or pos, error))
 
     def count_line(kind):
         line = take(kind, 125)
@@ -88,7 +88,7 @@ def build(lines, english_limit=ENGLISH_WIDTH):
         out.append(ansi(take("source face line", FACE_LIMIT)))
         out.append(ansi(take("source colour line", 125)))
         out.append(ansi(take("source line")))
-    out.extend(ansi(line) for line in lines[pos:])
+    out.extend(ansi(line, number) for number, line in enumerate(lines[pos:], pos + 1))
     text = b"".join(line + b"\r\n" for line in out)
     return text + b"\0" * (-len(text) % 512)
 

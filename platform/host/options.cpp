@@ -1,5 +1,7 @@
 #include "platform/host/options.h"
 
+#include "platform/host/speed.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -35,7 +37,7 @@ struct Option {
 constexpr OptionNumbers kMonitor{0, 15, 0};
 constexpr OptionNumbers kSize{16, 8192, std::nullopt};
 constexpr OptionNumbers kCycles{1, 1000000, std::nullopt};
-constexpr OptionNumbers kSpeed{0.01, 1000, 1}; // and 0, which draws at once
+constexpr OptionNumbers kSpeed{kSpeedSlowest, kSpeedFastest, kSpeedDefault}; // and 0, which draws at once
 
 // Numbers are written in decimal digits alone: no blanks, signs, exponents
 // or hexadecimal.
@@ -56,16 +58,6 @@ std::function<bool(Options&, const std::string&)> Flag(bool Options::*field)
 }
 
 bool Ignore(Options&, const std::string&) { return true; }
-
-// A whole number or one with a decimal point: 2, 0.5, 12.25.
-bool Decimal(const std::string& s, double low, double high, double& out)
-{
-    const size_t point = s.find('.');
-    if (!Digits(s.substr(0, point)) || (point != std::string::npos && !Digits(s.substr(point + 1))))
-        return false;
-    out = std::strtod(s.c_str(), nullptr);
-    return out >= low && out <= high;
-}
 
 const std::vector<Option>& Table()
 {
@@ -127,11 +119,9 @@ const std::vector<Option>& Table()
          }},
         {"--speed", "F", "display speed, {range}: 2 is twice as fast; 0 draws at once (default {default})",
          [](Options& o, const std::string& v) {
-             double f;
-             if (!Decimal(v, 0, kSpeed.high, f) || (f > 0 && f < kSpeed.low))
-                 return false;
-             o.speed = f;
-             return true;
+             const std::optional<double> speed = ParseSpeed(v);
+             o.speed = speed.value_or(o.speed);
+             return speed.has_value();
          },
          false, Offer{Offer::Slider, "speed", "Speed", 0.25, 4, "Slow", "Fast"}, kSpeed},
         {"--quotes", "FILE",

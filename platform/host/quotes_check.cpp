@@ -6,8 +6,6 @@
 namespace platform::host {
 namespace {
 
-// The longest line of each kind that the reader takes whole.
-constexpr size_t kMarkerLimit = 125, kFaceLimit = 61, kNumbersLimit = 125, kTextLimit = 77;
 constexpr int kMaxLines = 4;
 // The family of the font the program carries for the Hebrew lines.
 const std::string kHebrewFace = "dvhebrew";

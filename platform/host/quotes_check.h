@@ -33,6 +33,10 @@ struct QuotationCheck {
     bool Refused() const;
 };
 
+// The longest line of each kind that the reader takes whole: a record's NEW
+// line (and the END line), a face line, a count or colour line, a text line.
+constexpr size_t kMarkerLimit = 125, kFaceLimit = 61, kNumbersLimit = 125, kTextLimit = 77;
+
 // The largest quotation file taken, and what is said of a larger one.
 constexpr size_t kMaxQuotationBytes = 1 << 20;
 std::string TooLargeAFile(uintmax_t bytes);

@@ -2,12 +2,16 @@
 // user's file and through the saver's record reader, record after record as
 // the cycles read them (the end line sends it back to the start); and a file
 // the check passes must build every record's sprites without tripping a
-// diagnostic check, as --quotes promises.
+// diagnostic check, as --quotes promises. The same bytes as a file written in
+// UTF-8 are made into the saver's format: whole blocks of 512 bytes, each
+// problem at a line of its own, in line order.
 #include "platform/display.h"
 #include "platform/host/quotes_check.h"
+#include "platform/host/quotes_utf8.h"
 #include "platform/testing.h"
 #include "quotation/quotation.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -41,6 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string bytes(reinterpret_cast<const char*>(data), size);
     const platform::host::QuotationCheck check = platform::host::CheckQuotations(bytes, g_glyphs);
+    const platform::host::Utf8Conversion made = platform::host::QuotationsFromUtf8(bytes);
+    if (made.file.size() % 512 != 0 ||
+        std::adjacent_find(made.problems.begin(), made.problems.end(),
+                           [](const auto& a, const auto& b) { return a.line >= b.line; }) != made.problems.end())
+        __builtin_trap();
 
     if (bytes.empty())
         return 0; // a stream needs at least one byte

@@ -8,7 +8,15 @@
 //   probe names SAVER QUOTATION_BYTES FONT_BYTES
 //                         the name Screen Saver Settings shows, the version's
 //                         description, and the stored lengths of the resources
+//   probe settings HOST FONT SPEED FILE...
+//                         the settings dialog (/c:HWND) is ours, shows the
+//                         program's About text, takes the speed, and is given
+//                         each file in turn through its file picker; then OK
+//   probe settings-restore HOST FONT ok|cancel
+//                         the built-in quotations back, then OK or Cancel
 // Each finding is one line on stdout; the exit code is 0 when all held.
+#include "platform/host/win32/settings_dialog.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -56,13 +64,16 @@ void Pump(DWORD dwMilliseconds)
     }
 }
 
-// Starts the saver with a switch that names our window.
-bool Start(const char* szSaver, const char* szSwitch, HWND hwnd, PROCESS_INFORMATION& pi)
+// Starts the saver with a switch that names our window, after a first
+// argument when one is given.
+bool Start(const char* szSaver, const char* szSwitch, HWND hwnd, PROCESS_INFORMATION& pi, const char* szFirst = nullptr)
 {
     STARTUPINFOA si{};
     si.cb = sizeof si;
-    std::string strLine =
-        std::string("\"") + szSaver + "\" " + szSwitch + std::to_string(reinterpret_cast<uintptr_t>(hwnd));
+    std::string strLine = std::string("\"") + szSaver + "\" ";
+    if (szFirst)
+        strLine.append("\"").append(szFirst).append("\" ");
+    strLine.append(szSwitch).append(std::to_string(reinterpret_cast<uintptr_t>(hwnd)));
     if (!CreateProcessA(nullptr, strLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
         std::printf("cannot start %s (error %lu)\n", strLine.c_str(), GetLastError());
         return false;
@@ -70,9 +81,9 @@ bool Start(const char* szSaver, const char* szSwitch, HWND hwnd, PROCESS_INFORMA
     return true;
 }
 
-// Waits for the saver to end, still handling our messages: whether it ended
-// in time with exit code 0. Its handles are closed.
-bool EndsWithZero(PROCESS_INFORMATION& pi, DWORD dwMilliseconds, const char* szWhenNot)
+// Waits for the program to end, still handling our messages: whether it
+// ended in time with the exit code expected. Its handles are closed.
+bool EndsWith(PROCESS_INFORMATION& pi, DWORD dwMilliseconds, const char* szWhenNot, DWORD dwExpected)
 {
     const DWORD dwEnd = GetTickCount() + dwMilliseconds;
     bool bEnded = true;
@@ -83,14 +94,19 @@ bool EndsWithZero(PROCESS_INFORMATION& pi, DWORD dwMilliseconds, const char* szW
     DWORD dwCode = 0;
     if (bEnded) {
         GetExitCodeProcess(pi.hProcess, &dwCode);
-        std::printf("the saver ended, exit code %lu\n", dwCode);
+        std::printf("the program ended, exit code %lu\n", dwCode);
     } else {
         std::printf("%s\n", szWhenNot);
         TerminateProcess(pi.hProcess, 1);
     }
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
-    return bEnded && dwCode == 0;
+    return bEnded && dwCode == dwExpected;
+}
+
+bool EndsWithZero(PROCESS_INFORMATION& pi, DWORD dwMilliseconds, const char* szWhenNot)
+{
+    return EndsWith(pi, dwMilliseconds, szWhenNot, 0);
 }
 
 // Pixels of the window on the screen that are neither black nor grey: the
@@ -179,24 +195,6 @@ int Preview(const char* szSaver, bool bAbrupt)
     return bOk ? 0 : 1;
 }
 
-struct StaticText {
-    HWND hwndBox;
-    std::string strText;
-};
-
-BOOL CALLBACK FindStatic(HWND hwnd, LPARAM lParam)
-{
-    char szClassName[32] = "";
-    GetClassNameA(hwnd, szClassName, sizeof szClassName);
-    if (lstrcmpiA(szClassName, "Static") != 0)
-        return TRUE;
-    char sz[512] = "";
-    GetWindowTextA(hwnd, sz, sizeof sz);
-    if (std::strlen(sz) > reinterpret_cast<StaticText*>(lParam)->strText.size())
-        reinterpret_cast<StaticText*>(lParam)->strText = sz;
-    return TRUE;
-}
-
 int About(const char* szSaver)
 {
     HWND hwnd = MakeWindow("Dovrelin about probe", 320, 200);
@@ -217,16 +215,17 @@ int About(const char* szSaver)
     } else {
         const bool bOwned = GetWindow(hwndBox, GW_OWNER) == hwnd;
         std::printf("box owned by our window: %s\n", bOwned ? "yes" : "no");
-        StaticText text{hwndBox, ""};
-        EnumChildWindows(hwndBox, FindStatic, reinterpret_cast<LPARAM>(&text));
-        const std::string& s = text.strText;
-        const size_t nBreak = s.find('\n');
+        // The settings dialog shows the About text, its lines as the box had
+        // them without the blanks that centred them.
+        char szAbout[512] = "";
+        GetDlgItemTextA(hwndBox, 108, szAbout, int(sizeof szAbout));
+        const std::string s = szAbout;
+        const size_t nBreak = s.find("\r\n");
         const std::string strFirst = s.substr(0, nBreak);
-        const std::string strSecond = nBreak == std::string::npos ? "" : s.substr(nBreak + 1);
+        const std::string strSecond = nBreak == std::string::npos ? "" : s.substr(nBreak + 2);
         std::printf("first line: %s\nsecond line: %s\n", strFirst.c_str(), strSecond.c_str());
-        const bool bLines = strFirst == "Dovrelin -- Screen Saver From the Sages" &&
-                            strSecond.compare(0, 6, "      ") == 0 && strSecond.size() > 6 && strSecond[6] != ' ' &&
-                            strSecond.find('\n') == std::string::npos;
+        const bool bLines = strFirst == "Dovrelin -- Screen Saver From the Sages" && !strSecond.empty() &&
+                            strSecond[0] != ' ' && strSecond.find('\n') == std::string::npos;
         std::printf("the program's two lines: %s\n", bLines ? "yes" : "no");
         std::fflush(stdout);
         bOk = bOk && bOwned && bLines;
@@ -236,6 +235,160 @@ int About(const char* szSaver)
     bOk = EndsWithZero(pi, 30000, "the box was not closed") && bOk;
     DestroyWindow(hwnd);
     return bOk ? 0 : 1;
+}
+
+namespace settings = platform::host::win32;
+
+std::string Utf8(const std::wstring& wide)
+{
+    std::string s(size_t(WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr)), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, s.data(), int(s.size()), nullptr, nullptr);
+    s.pop_back();
+    return s;
+}
+
+// A window's text, asked of it: it may belong to another process.
+std::wstring TextOf(HWND hwnd)
+{
+    DWORD_PTR cch = 0;
+    SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &cch);
+    std::wstring text(cch + 1, L'\0');
+    DWORD_PTR got = 0;
+    SendMessageTimeoutW(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000,
+                        &got);
+    text.resize(got);
+    return text;
+}
+
+void SetTextOf(HWND hwnd, const std::wstring& text)
+{
+    SendMessageTimeoutW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, 5000, nullptr);
+}
+
+// A button pressed, without waiting for what it opens.
+void Press(HWND hwndDialog, int id)
+{
+    PostMessageW(hwndDialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(hwndDialog, id)));
+}
+
+// A dialog of this title once it is shown: made ready for the user.
+HWND FindDialog(const wchar_t* szTitle, DWORD dwMilliseconds)
+{
+    for (DWORD waited = 0; waited < dwMilliseconds; waited += 100) {
+        Pump(100);
+        const HWND hwnd = FindWindowW(L"#32770", szTitle);
+        if (hwnd && IsWindowVisible(hwnd))
+            return hwnd;
+    }
+    return nullptr;
+}
+
+// Waits for a control's text to be other than it was.
+std::wstring ChangedText(HWND hwnd, const std::wstring& was, DWORD dwMilliseconds)
+{
+    std::wstring text = TextOf(hwnd);
+    for (DWORD waited = 0; text == was && waited < dwMilliseconds; waited += 100) {
+        Pump(100);
+        text = TextOf(hwnd);
+    }
+    return text;
+}
+
+// A file given to the dialog as a user gives it: the picker opened, the
+// path written where the file's name goes, Open pressed. The dialog's report
+// of the file, once it has one.
+std::wstring Choose(HWND hwndDialog, const std::string& strPath)
+{
+    const HWND hwndReport = GetDlgItem(hwndDialog, settings::kQuotesReport);
+    SetTextOf(hwndReport, L"");
+    Press(hwndDialog, settings::kChooseQuotes);
+    const HWND hwndPicker = FindDialog(L"Choose a quotation file", 10000);
+    if (!hwndPicker) {
+        std::printf("no file picker\n");
+        return L"";
+    }
+    std::printf("the file picker is the dialog's: %s\n", GetWindow(hwndPicker, GW_OWNER) == hwndDialog ? "yes" : "no");
+    HWND hwndName = GetDlgItem(hwndPicker, 0x47C); // the name box, a combo box or an edit box
+    if (!hwndName)
+        hwndName = GetDlgItem(hwndPicker, 0x480);
+    const std::wstring path(strPath.begin(), strPath.end());
+    SetTextOf(hwndName, path);
+    if (TextOf(hwndName) != path)
+        std::printf("the file picker's name box did not take the path\n");
+    Press(hwndPicker, IDOK);
+    return ChangedText(hwndReport, L"", 10000);
+}
+
+// Makes our window, starts the settings program for it and finds its dialog.
+HWND OpenSettings(const char* szHost, const char* szFont, HWND& hwnd, PROCESS_INFORMATION& pi)
+{
+    hwnd = MakeWindow("Dovrelin settings probe", 320, 200);
+    Pump(300);
+    if (!Start(szHost, "/c:", hwnd, pi, szFont))
+        return nullptr;
+    const HWND hwndDialog = FindDialog(L"Dovrelin", 15000);
+    if (!hwndDialog)
+        std::printf("no settings dialog\n");
+    return hwndDialog;
+}
+
+// Each line of a text, marked.
+void PrintLines(const char* szMark, const std::wstring& text)
+{
+    const std::string s = Utf8(text);
+    for (size_t start = 0; start < s.size();) {
+        const size_t end = std::min(s.find("\r\n", start), s.size());
+        std::printf("%s: %s\n", szMark, s.substr(start, end - start).c_str());
+        start = end + 2;
+    }
+}
+
+int Settings(const char* szHost, const char* szFont, const char* szSpeed, char** pszFiles, int nFiles)
+{
+    HWND hwnd;
+    PROCESS_INFORMATION pi;
+    const HWND hwndDialog = OpenSettings(szHost, szFont, hwnd, pi);
+    if (!hwndDialog)
+        return 1;
+    const bool bOwned = GetWindow(hwndDialog, GW_OWNER) == hwnd;
+    const bool bDisabled = !IsWindowEnabled(hwnd);
+    std::printf("dialog owned by our window: %s; our window disabled meanwhile: %s\n", bOwned ? "yes" : "no",
+                bDisabled ? "yes" : "no");
+    const std::wstring about = TextOf(GetDlgItem(hwndDialog, settings::kAboutText));
+    PrintLines("about", about);
+    const bool bAbout = about == L"Dovrelin -- Screen Saver From the Sages\r\n\u00A9 2026 the Dovrelin developers; "
+                                 L"Hebrew letters from Culmus";
+    SetTextOf(GetDlgItem(hwndDialog, settings::kSpeedText), std::wstring(szSpeed, szSpeed + std::strlen(szSpeed)));
+    for (int i = 0; i < nFiles; i++)
+        PrintLines("report", Choose(hwndDialog, pszFiles[i]));
+    PrintLines("quotations", TextOf(GetDlgItem(hwndDialog, settings::kQuotesName)));
+    Press(hwndDialog, IDOK);
+    bool bOk = EndsWithZero(pi, 15000, "the dialog did not close on OK") && bOwned && bDisabled && bAbout;
+    std::printf("our window enabled again: %s\n", IsWindowEnabled(hwnd) ? "yes" : "no");
+    bOk = bOk && IsWindowEnabled(hwnd);
+    DestroyWindow(hwnd);
+    return bOk ? 0 : 1;
+}
+
+int RestoreBuiltIn(const char* szHost, const char* szFont, bool bOk)
+{
+    HWND hwnd;
+    PROCESS_INFORMATION pi;
+    const HWND hwndDialog = OpenSettings(szHost, szFont, hwnd, pi);
+    if (!hwndDialog)
+        return 1;
+    PrintLines("speed", TextOf(GetDlgItem(hwndDialog, settings::kSpeedText)));
+    PrintLines("quotations", TextOf(GetDlgItem(hwndDialog, settings::kQuotesName)));
+    const HWND hwndName = GetDlgItem(hwndDialog, settings::kQuotesName);
+    const std::wstring was = TextOf(hwndName);
+    Press(hwndDialog, settings::kBuiltInQuotes);
+    PrintLines("quotations", ChangedText(hwndName, was, 5000));
+    Press(hwndDialog, bOk ? IDOK : IDCANCEL);
+    // The program says by its exit code which closed it: 0 OK, 1 Cancel.
+    const bool bEnded = EndsWith(pi, 15000, "the dialog did not close", bOk ? 0 : 1);
+    DestroyWindow(hwnd);
+    return bEnded ? 0 : 1;
 }
 
 int Names(const char* szSaver, DWORD cbQuotations, DWORD cbFont)
@@ -288,7 +441,12 @@ int main(int argc, char** argv)
         return About(argv[2]);
     if (argc == 5 && std::strcmp(argv[1], "names") == 0)
         return Names(argv[2], std::strtoul(argv[3], nullptr, 10), std::strtoul(argv[4], nullptr, 10));
+    if (argc >= 5 && std::strcmp(argv[1], "settings") == 0)
+        return Settings(argv[2], argv[3], argv[4], argv + 5, argc - 5);
+    if (argc == 5 && std::strcmp(argv[1], "settings-restore") == 0)
+        return RestoreBuiltIn(argv[2], argv[3], std::strcmp(argv[4], "ok") == 0);
     std::fprintf(stderr,
-                 "usage: probe preview|preview-exit|about SAVER, or probe names SAVER QUOTATION_BYTES FONT_BYTES\n");
+                 "usage: probe preview|preview-exit|about SAVER, probe names SAVER QUOTATION_BYTES FONT_BYTES,\n"
+                 "       probe settings HOST FONT SPEED FILE..., or probe settings-restore HOST FONT ok|cancel\n");
     return 2;
 }

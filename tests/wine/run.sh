@@ -1,12 +1,15 @@
 #!/bin/sh
 # dovrelin.scr end to end under Wine, on an X server and in a Wine prefix of
-# the test's own, made once for all cases and removed afterwards.
-#   run.sh SAVER PROBE SCREENSHOT_FOLDER
+# the test's own, made once for all cases and removed afterwards: installed
+# by dovrelin-setup.exe (when it is built; SETUP is "none" otherwise) and run
+# from there, its settings dialog, and uninstalled.
+#   run.sh SAVER PROBE SETTINGS_HOST SETUP VERSION SCREENSHOT_FOLDER
 # Exit code 0: every case held; 1: a case failed; 77: Wine cannot run here.
 set -u
-saver=$1 probe=$2 shots=$3
+saver=$1 probe=$2 settings_host=$3 setup=$4 version=$5 shots=$6
+built=$saver
 
-needs="Xvfb xdotool import convert"
+needs="Xvfb xdotool import convert python3"
 . "$(dirname "$0")/wine_prefix.sh"
 
 # The X server picks a free display number and writes it to fd 3.
@@ -22,6 +25,9 @@ rm -rf "$shots"
 mkdir -p "$shots"
 drive="$WINEPREFIX/drive_c"
 saver_w=$(winepath -w "$saver")
+local_app_data=$(find "$drive/users" -maxdepth 3 -path '*/AppData/Local' -not -path '*/Public/*' | head -n 1)
+roaming=$(dirname "$local_app_data")/Roaming
+temp=$(dirname "$(dirname "$local_app_data")")/Temp
 
 # How many pixels of a screenshot have exactly one colour (#RRGGBB).
 pixels() {
@@ -37,6 +43,30 @@ full_screen_windows() {
     xdotool getwindowgeometry "$w" | tr -d '\n' | grep -q 'Position: 0,0.*Geometry: 640x480' && echo "$w"
   done
 }
+# A registry value's data (KEY NAME), or nothing when there is none.
+reg_value() {
+  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
+    awk -v n="$2" '$1 == n { sub("^ *[^ ]+ +REG_[A-Z_]+ +", ""); print }'
+}
+has_key() { wine reg query "$1" >/dev/null 2>&1; }
+# Each VALUE=DATA of a registry key, or a line for each that differs.
+expect_values() {
+  key=$1; shift
+  for pair in "$@"; do
+    got=$(reg_value "$key" "${pair%%=*}")
+    [ "$got" = "${pair#*=}" ] || printf '%s %s is "%s", not "%s"\n' "$key" "${pair%%=*}" "$got" "${pair#*=}"
+  done
+}
+# Waits up to $1 seconds for a shell condition to hold.
+wait_until() {
+  limit=$1; shift
+  for _ in $(seq $((limit * 5))); do eval "$*" && return 0; sleep 0.2; done
+  return 1
+}
+# A log of the probe's, without Wine's own notes and the line ends of
+# Windows, and shown indented.
+clean() { tr -d '\r' <"$1" | grep -av 'wine32\|multiarch\|dpkg --add\|apt-get install\|^wine: ' >"$1.clean"; mv "$1.clean" "$1"; }
+show() { clean "$1"; sed 's/^/  /' "$1"; }
 # Waits up to $1 seconds for a process to end; its exit code, or 124.
 wait_for() {
   for _ in $(seq $(($1 * 5))); do
@@ -55,13 +85,49 @@ font_bytes=$(stored dvhebrew.ttf)
 echo "--- the program's file"
 timeout 60 wine "$probe" names "$saver_w" "$quotation_bytes" "$font_bytes" >"$work/probe-names.log" 2>&1
 code=$?
-sed 's/^/  /' "$work/probe-names.log" | grep -av 'wine32\|multiarch\|dpkg --add\|apt-get install'
+show "$work/probe-names.log"
 if [ "$code" -eq 0 ]; then ok "its name, description and resources"; else fail "its name, description or resources"; fi
+
+desktop='HKCU\Control Panel\Desktop'
+entry='Software\Microsoft\Windows\CurrentVersion\Uninstall\Dovrelin'
+before='C:\windows\system32\before.scr'
+installed="$local_app_data/Programs/Dovrelin"
+if [ "$setup" = none ]; then
+  echo "--- the installer: not built, makensis is not installed (scripts/setup installs nsis)"
+else
+  echo "--- the installer"
+  wine reg add "$desktop" /v SCRNSAVE.EXE /d "$before" /f >/dev/null 2>&1
+  # Twice: installed again, it still keeps the screen saver chosen before its first time.
+  for run in first second; do
+    timeout 120 wine "$setup" /S >"$work/setup.log" 2>&1
+    code=$?
+    [ "$code" -eq 0 ] || fail "dovrelin-setup.exe /S, the $run time: exit code $code"
+  done
+  if cmp -s "$saver" "$installed/dovrelin.scr" && [ "$(ls "$installed" | tr '\n' ' ')" = "dovrelin.scr uninstall.exe " ]; then
+    ok "for the user: dovrelin.scr as built, and uninstall.exe, in %LOCALAPPDATA%\\Programs\\Dovrelin"
+  else
+    fail "for the user, installed: $(ls "$installed" 2>&1 | tr '\n' ' ')"
+  fi
+  saver="$installed/dovrelin.scr"
+  saver_w=$(winepath -w "$saver")
+  uninstaller_w=$(winepath -w "$installed/uninstall.exe")
+  wrong=$(expect_values "$desktop" "SCRNSAVE.EXE=$saver_w"
+          expect_values "HKCU\\$entry" "DisplayName=Dovrelin screen saver" "DisplayVersion=$version" \
+            "DisplayIcon=$saver_w,0" "Publisher=the Dovrelin developers" "UninstallString=\"$uninstaller_w\"" \
+            "QuietUninstallString=\"$uninstaller_w\" /S" "ScreenSaverBefore=$before")
+  size=$(($(reg_value "HKCU\\$entry" EstimatedSize)))
+  bytes=$(($(stat -c %s "$installed/dovrelin.scr") + $(stat -c %s "$installed/uninstall.exe")))
+  [ "$size" -ge $((bytes / 1024)) ] && [ "$size" -le $((bytes / 1024 + 2)) ] || wrong="$wrong EstimatedSize $size KB for $bytes bytes"
+  if [ -z "$wrong" ]; then
+    ok "the chosen screen saver; the Uninstall entry with its name, version $version, icon, size ($size KB) and the saver chosen before"
+  else
+    fail "$wrong"
+  fi
+fi
 
 echo "--- /s"
 # What a copy ended from outside leaves: its folder, named after its
 # process, with its files and the lock it no longer holds.
-local_app_data=$(find "$drive/users" -maxdepth 3 -path '*/AppData/Local' -not -path '*/Public/*' | head -n 1)
 stale="$local_app_data/Dovrelin/4000000"
 mkdir -p "$stale"
 touch "$stale/dvhebrew.ttf" "$stale/dvhebtmp.fot" "$stale/~dvt0001.TMP" "$stale/dovrelin.lock"
@@ -151,8 +217,8 @@ box=$(timeout 30 xdotool search --sync --onlyvisible --name '^Dovrelin$' 2>/dev/
 [ -n "$box" ] && xdotool windowfocus --sync "$box" key Return
 wait_for 60 "$probe_pid"
 code=$?
-sed 's/^/  /' "$work/probe-about.log" | grep -av 'wine32\|multiarch\|dpkg --add\|apt-get install'
-if [ "$code" -eq 0 ]; then ok "/c:HWND: the box is that window's, with the program's two lines"; else fail "/c:HWND"; fi
+show "$work/probe-about.log"
+if [ "$code" -eq 0 ]; then ok "/c:HWND: the saver's settings dialog is that window's, with the program's About text"; else fail "/c:HWND"; fi
 
 echo "--- /p"
 timeout 120 wine "$probe" preview "$saver_w" >"$work/probe-preview.log" 2>&1 &
@@ -161,12 +227,12 @@ sleep 5
 import -window root "$shots/preview.png"
 wait_for 90 "$probe_pid"
 code=$?
-sed 's/^/  /' "$work/probe-preview.log" | grep -av 'wine32\|multiarch\|dpkg --add\|apt-get install'
+show "$work/probe-preview.log"
 if [ "$code" -eq 0 ]; then ok "/p HWND: a child filling that window, ending with it"; else fail "/p HWND"; fi
 
 timeout 60 wine "$probe" preview-exit "$saver_w" >"$work/probe-preview-exit.log" 2>&1
 code=$?
-sed 's/^/  /' "$work/probe-preview-exit.log" | grep -av 'wine32\|multiarch\|dpkg --add\|apt-get install'
+show "$work/probe-preview-exit.log"
 previews() { ps -eo args | grep -F "$saver_w /p" | grep -v grep; }
 for _ in $(seq 50); do [ -z "$(previews)" ] && break; sleep 0.2; done
 left=$(saver_files; find "$drive/users" -path '*/AppData/Local/Dovrelin*' -print)
@@ -186,6 +252,138 @@ fi
 timeout 30 wine "$saver" /a >/dev/null 2>&1
 code=$?
 if [ "$code" -eq 0 ] && [ -z "$(full_screen_windows)" ]; then ok "/a: nothing to do, exit 0"; else fail "/a: exit code $code"; fi
+
+echo "--- the settings dialog"
+# The user's own files, in a folder of theirs.
+mine="$drive/my quotations"
+mkdir -p "$mine"
+printf 'NEW mine\nArial\n1 255 200 0\nWho is wise? One who learns from every person he meets.\ndvhebrew\n1 102 153 255\n\327\220\327\231\327\226\327\224\327\225 \327\227\327\233\327\235?\nArial\n255 255 255\nAvot 4:1\nEND\n' >"$mine/good.txt"
+printf 'NEW\nArial\n7 255 200 0\nx\nNEW\nArial\n1 1 1 999\nWho \327\220\ndvhebrew\n0 1 1 1\nArial\n1 1 1\n' >"$mine/broken.txt"
+host_w=$(winepath -w "$settings_host")
+font_w=$(winepath -w "$(dirname "$0")/../../resources/dvhebrew.ttf")
+converted="$roaming/Dovrelin/quotations.inp"
+timeout 120 wine "$probe" settings "$host_w" "$font_w" 2.5 'C:\my quotations\broken.txt' 'C:\my quotations\good.txt' \
+  >"$work/probe-settings.log" 2>&1
+code=$?
+show "$work/probe-settings.log"
+if [ "$code" -eq 0 ]; then
+  ok "/c:HWND: the dialog is that window's, which it keeps disabled meanwhile, with the program's About text; OK closed it"
+else
+  fail "/c:HWND: the settings dialog"
+fi
+missing=""
+for line in "The saver cannot take broken.txt; correct these lines and choose it again:" \
+  "broken.txt:3: a count of 7 lines; 0 to 4 are allowed" \
+  "broken.txt:7: a colour component of 999 in the English count line; components go from 0 to 255" \
+  "broken.txt:8: '\327\220' (U+05D0) is not a character of Windows-1252" \
+  "broken.txt:13: the source ends inside a record, where its source line should be"; do
+  grep -qxF "report: $(printf "$line")" "$work/probe-settings.log" || missing="$missing [$line]"
+done
+if [ -z "$missing" ] && [ "$(grep -c '^report: broken' "$work/probe-settings.log")" -eq 4 ]; then
+  ok "a broken file refused, each of its problems shown as FILE:LINE"
+else
+  fail "the broken file's report lacks:$missing"
+fi
+# Its English line is wider than the desktop: taken, with a warning.
+if grep -qxF "report: The saver takes good.txt, with these warnings:" "$work/probe-settings.log" &&
+   grep -qx "report: good.txt:4: warning: the English line is [0-9]* pixels wide in its font; the desktop is 640" \
+     "$work/probe-settings.log"; then
+  ok "a file with a line wider than the desktop taken, with a warning of its width"
+else
+  fail "good.txt was not taken with a warning"
+fi
+wrong=$(expect_values 'HKCU\Software\Dovrelin' "Speed=2.5" "QuotesFile=$(winepath -w "$converted")" \
+        'QuotesSource=C:\my quotations\good.txt')
+DOVRELIN_CHECKER=true python3 "$(dirname "$0")/../../tools/build_quotations.py" --from-utf8 "$mine/good.txt" \
+  "$work/good.inp" >/dev/null 2>&1 || wrong="$wrong; the authoring tool refused good.txt"
+cmp -s "$converted" "$work/good.inp" || wrong="$wrong; the saver's file made of good.txt is not the authoring tool's"
+if [ -z "$wrong" ]; then
+  ok "saved: the speed, the user's file, and the saver's file made of it as the authoring tool makes it"
+else
+  fail "$wrong"
+fi
+
+# The saver itself reads the settings: the user's quotation in its colour.
+screen_shows() { # COLOUR SECONDS: whether the screen shows 200 pixels of it within that time
+  for _ in $(seq $(($2 * 2))); do
+    import -window root "$work/shot.png"
+    [ "$(pixels "$work/shot.png" "$1")" -ge 200 ] && return 0
+    sleep 0.5
+  done
+  return 1
+}
+end_saver() { xdotool key space; wait_for 30 "$1"; }
+timeout 120 wine "$saver" /s >"$work/own.log" 2>&1 &
+own_pid=$!
+if screen_shows '#FFC800' 60; then ok "/s then shows the user's quotation, in its colour"; else fail "/s did not show the user's quotation"; fi
+end_saver "$own_pid"
+# A file broken since it was chosen: said once, and the built-in quotations shown.
+cp "$converted" "$work/converted.good"
+printf 'NEW broken\nArial\n9 1 2 3\n' >"$converted"
+timeout 120 wine "$saver" /s >"$work/broken.log" 2>&1 &
+own_pid=$!
+if screen_shows '#FF0066' 60 && [ "$(grep -c 'quotations.inp:3:' "$work/broken.log")" -eq 1 ]; then
+  ok "a file broken since: its problem said once, the built-in quotations shown"
+else
+  fail "a file broken since: $(tr '\n' ' ' <"$work/broken.log")"
+fi
+end_saver "$own_pid"
+cp "$work/converted.good" "$converted"
+
+for closed in cancel ok; do
+  timeout 120 wine "$probe" settings-restore "$host_w" "$font_w" "$closed" >"$work/probe-restore.log" 2>&1
+  code=$?
+  show "$work/probe-restore.log"
+  grep -qxF 'quotations: Your file: C:\my quotations\good.txt' "$work/probe-restore.log" &&
+    grep -qxF 'speed: 2.5' "$work/probe-restore.log" && grep -qxF 'quotations: The built-in quotations.' "$work/probe-restore.log" ||
+    code="$code, not the settings saved, or the built-in quotations not back"
+  [ "$(reg_value 'HKCU\Software\Dovrelin' QuotesFile)" = "$([ $closed = ok ] || winepath -w "$converted")" ] ||
+    code="$code, QuotesFile \"$(reg_value 'HKCU\Software\Dovrelin' QuotesFile)\""
+  if [ "$code" = 0 ]; then
+    ok "the dialog again shows what was saved; the built-in quotations back, then $closed: $([ $closed = ok ] && echo saved || echo left as it was)"
+  else
+    fail "the built-in quotations back, then $closed: $code"
+  fi
+done
+
+if [ "$setup" != none ]; then
+  echo "--- the uninstaller"
+  # It goes on in a copy of itself in %TEMP%, which takes itself away at the end.
+  timeout 60 wine "$uninstaller_w" /S >/dev/null 2>&1
+  wait_until 60 '[ ! -e "$installed" ] && [ -z "$(ls -A "$temp" 2>/dev/null)" ]' || fail "the uninstaller did not end"
+  wrong=$(expect_values "$desktop" "SCRNSAVE.EXE=$before")
+  has_key "HKCU\\$entry" && wrong="$wrong; the Uninstall entry stays"
+  has_key 'HKCU\Software\Dovrelin' && wrong="$wrong; the settings stay"
+  left=$(find "$drive" -iname '*dovrelin*' ! -path "$roaming/Dovrelin" ! -path "$converted"; ls -A "$temp";
+         [ -e "$local_app_data/Programs" ] && echo "$local_app_data/Programs")
+  [ -n "$left" ] && wrong="$wrong; left: $(echo $left)"
+  if [ -z "$wrong" ] && [ -f "$converted" ] && [ -f "$mine/good.txt" ]; then
+    ok "/S: nothing of ours left but the user's quotation files; the screen saver chosen before is back"
+  else
+    fail "$wrong"
+  fi
+
+  echo "--- for everyone"
+  timeout 120 wine "$setup" /S /AllUsers >"$work/setup.log" 2>&1
+  code=$?
+  system_saver='C:\windows\system32\dovrelin.scr'
+  wrong=$(expect_values "$desktop" "SCRNSAVE.EXE=$system_saver"
+          expect_values "HKLM\\$entry" "DisplayIcon=$system_saver,0" "DisplayVersion=$version")
+  if [ "$code" -eq 0 ] && [ -z "$wrong" ] && cmp -s "$built" "$drive/windows/system32/dovrelin.scr" &&
+     [ -f "$drive/Program Files/Dovrelin/uninstall.exe" ]; then
+    ok "/AllUsers: the saver in the system folder, where Screen Saver Settings lists it for everyone, and the machine's Uninstall entry"
+  else
+    fail "/AllUsers: exit code $code $wrong"
+  fi
+  # The user has chosen another screen saver since: it stays.
+  wine reg add "$desktop" /v SCRNSAVE.EXE /d 'C:\other.scr' /f >/dev/null 2>&1
+  timeout 60 wine 'C:\Program Files\Dovrelin\uninstall.exe' /AllUsers /S >/dev/null 2>&1
+  wait_until 60 '[ ! -e "$drive/Program Files/Dovrelin" ] && [ -z "$(ls -A "$temp" 2>/dev/null)" ]' || fail "the uninstaller did not end"
+  wrong=$(expect_values "$desktop" 'SCRNSAVE.EXE=C:\other.scr')
+  has_key "HKLM\\$entry" && wrong="$wrong; the Uninstall entry stays"
+  [ -e "$drive/windows/system32/dovrelin.scr" ] && wrong="$wrong; the saver stays"
+  if [ -z "$wrong" ]; then ok "/AllUsers /S uninstalled, leaving the screen saver the user chose since"; else fail "$wrong"; fi
+fi
 
 echo "screenshots in $shots"
 exit $failed

@@ -6,6 +6,8 @@
 
 #include "platform/host/frame.h"
 #include "platform/host/win32/screen.h"
+#include "platform/host/win32/settings_dialog.h"
+#include "platform/resources.h"
 
 #include <cstdio>
 #include <utility>
@@ -49,14 +51,10 @@ public:
     {
         screen_->Show(frame_->Update(display, screen_->Pixels(), screen_->Pitch()));
     }
-    int MessageBox(const std::string& text, const std::string& caption, unsigned style) override
-    {
-        // The About box of /c:HWND belongs to the window that asked for it.
-        const uintptr_t owner = options_.windowId && !parent_ ? uintptr_t(*options_.windowId) : 0;
-        return ShowMessageBox(text, caption, style, owner);
-    }
+    int MessageBox(const std::string& text, const std::string& caption, unsigned style) override;
 
 private:
+    bool Configuring() const;
     // Opens the windows at the first picture: a copy that ends at once
     // never shows one.
     bool Show();
@@ -72,10 +70,27 @@ private:
     std::string failure_;
 };
 
+bool Win32Backend::Configuring() const { return options_.commandLine == "/c"; }
+
+int Win32Backend::MessageBox(const std::string& text, const std::string& caption, unsigned style)
+{
+    // The box of /c and /c:HWND belongs to the window that asked for it.
+    const uintptr_t owner = options_.windowId && !parent_ ? uintptr_t(*options_.windowId) : 0;
+    // The program's About box is the settings dialog, which shows its text.
+    if (Configuring() && style == MB_OK) {
+        std::span<const unsigned char> font;
+        for (const Resource& r : ProgramResources())
+            if (r.type == ProgramUserText().fontType)
+                font = std::span(r.data, r.size);
+        if (RunSettingsDialog(reinterpret_cast<void*>(owner), caption, text, font) != -1)
+            return IDOK;
+    }
+    return ShowMessageBox(text, caption, style, owner);
+}
+
 bool Win32Backend::Open(std::string& error)
 {
-    const bool configure = options_.commandLine.size() > 1 && (options_.commandLine[1] == 'c');
-    if (options_.windowId && !configure) {
+    if (options_.windowId && !Configuring()) {
         parent_ = uintptr_t(*options_.windowId);
         if (!WindowExists(parent_)) {
             error = "there is no window " + std::to_string(parent_) + " to preview in";

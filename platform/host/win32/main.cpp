@@ -1,11 +1,14 @@
 // The program's entry on Windows: today's screen saver command line, then
 // the saver on the back end of this build, as on Linux.
 #include "platform/host/host.h"
+#include "platform/host/quotes_file.h"
 #include "platform/host/win32/command_line.h"
+#include "platform/host/win32/settings.h"
 #include "platform/resources.h"
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -31,7 +34,17 @@ int main(int argc, char** argv)
         break;
     case win32::Mode::Run: break;
     }
-    platform::InstallResources(ProgramResources());
+    std::vector<platform::Resource> resources(ProgramResources().begin(), ProgramResources().end());
+    std::string quotations;
+    if (command.mode != win32::Mode::Configure) {
+        const win32::SaverSettings settings = win32::LoadSettings();
+        options.speed = settings.speed;
+        // A file that has become unreadable or broken since it was chosen is
+        // said once (its lines on stderr), and the built-in quotations shown.
+        if (!ResourcesWithQuotations(settings.quotesFile, ProgramResources(), resources, quotations))
+            resources.assign(ProgramResources().begin(), ProgramResources().end());
+    }
+    platform::InstallResources(resources);
     std::string error;
     int result = 2;
     if (std::unique_ptr<Backend> backend = Host::Pick(options, error)) {

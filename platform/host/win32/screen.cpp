@@ -1,5 +1,7 @@
 #include "platform/host/win32/screen.h"
 
+#include "platform/host/win32/wide.h"
+
 #include <windows.h>
 
 #include <mmsystem.h> // after windows.h, whose types it uses
@@ -17,15 +19,6 @@ namespace {
 constexpr wchar_t kClassName[] = L"TamrelScreenSaver"; // the saver's own class name, as tools look for it
 // How often a preview looks whether the window it lives in is still there.
 constexpr int64_t kPreviewWatchUs = 500000;
-
-std::wstring Wide(const std::string& utf8)
-{
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-    std::wstring out(size_t(std::max(n, 1)), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, out.data(), n);
-    out.resize(size_t(std::max(n - 1, 0)));
-    return out;
-}
 
 class WindowScreen : public Screen {
 public:
@@ -395,7 +388,7 @@ Extent ClientSize(uintptr_t window)
 
 int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style, uintptr_t owner)
 {
-    return MessageBoxW(reinterpret_cast<HWND>(owner), Wide(text).c_str(), Wide(caption).c_str(), style);
+    return MessageBoxW(reinterpret_cast<HWND>(owner), ToWide(text).c_str(), ToWide(caption).c_str(), style);
 }
 
 std::unique_ptr<Screen> Screen::Open(const Area& saver, const std::vector<Area>& black, uintptr_t parent,

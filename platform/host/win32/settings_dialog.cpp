@@ -1,0 +1,317 @@
+#include "platform/host/win32/settings_dialog.h"
+
+#include "platform/host/quotes_check.h"
+#include "platform/host/quotes_file.h"
+#include "platform/host/speed.h"
+#include "platform/host/win32/files.h"
+#include "platform/host/win32/settings.h"
+#include "platform/host/win32/wide.h"
+
+// clang-format off
+#include <windows.h>
+#include <commctrl.h>
+#include <commdlg.h>
+// clang-format on
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace platform::host::win32 {
+namespace {
+
+// A dialog template made in memory, so that the dialog needs no resource in
+// the program's file.
+class DialogTemplate {
+public:
+    DialogTemplate(const std::wstring& title, short cx, short cy)
+    {
+        Dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER);
+        Dword(0);
+        count_ = words_.size();
+        Word(0);
+        for (const short n : {short(0), short(0), cx, cy})
+            Word(WORD(n));
+        Word(0); // no menu
+        Word(0); // the dialog class
+        String(title);
+        Word(8);
+        String(L"MS Shell Dlg");
+    }
+
+    // A control of a predefined class (an atom) or of a class by name.
+    void Add(int id, WORD atom, const wchar_t* className, const std::wstring& text, DWORD style, short x, short y,
+             short cx, short cy)
+    {
+        if (words_.size() % 2)
+            Word(0); // each control starts on a DWORD
+        Dword(style | WS_CHILD | WS_VISIBLE);
+        Dword(0);
+        for (const short n : {x, y, cx, cy})
+            Word(WORD(n));
+        Word(WORD(id));
+        if (className) {
+            String(className);
+        } else {
+            Word(0xFFFF);
+            Word(atom);
+        }
+        String(text);
+        Word(0); // no creation data
+        ++words_[count_];
+    }
+
+    const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
+
+private:
+    void Word(WORD w) { words_.push_back(w); }
+    void Dword(DWORD d)
+    {
+        Word(LOWORD(d));
+        Word(HIWORD(d));
+    }
+    void String(const std::wstring& s)
+    {
+        words_.insert(words_.end(), s.begin(), s.end());
+        Word(0);
+    }
+
+    std::vector<WORD> words_;
+    size_t count_ = 0;
+};
+
+constexpr WORD kButton = 0x0080, kEdit = 0x0081, kStatic = 0x0082;
+
+// The slider runs over the speeds by tenfolds, so that slow speeds get as
+// much of it as fast ones.
+constexpr int kStepsPerTenfold = 100;
+
+int PositionOf(double speed)
+{
+    if (speed <= kSpeedSlowest)
+        return 0;
+    return int(std::lround(std::log10(std::min(speed, kSpeedFastest) / kSpeedSlowest) * kStepsPerTenfold));
+}
+
+// The speed at a place on the slider, to three significant digits.
+double SpeedAt(int position)
+{
+    const double speed = kSpeedSlowest * std::pow(10.0, double(position) / kStepsPerTenfold);
+    const int digits = 2 - int(std::floor(std::log10(speed)));
+    double scale = 1;
+    for (int i = 0; i < std::abs(digits); ++i)
+        scale *= 10;
+    const double rounded = digits >= 0 ? std::round(speed * scale) / scale : std::round(speed / scale) * scale;
+    return std::clamp(rounded, kSpeedSlowest, kSpeedFastest);
+}
+
+std::wstring SpeedHint()
+{
+    return L"2 is twice as fast, 0.5 half as fast, 0 draws at once; from " + ToWide(SpeedText(kSpeedSlowest)) +
+           L" to " + ToWide(SpeedText(kSpeedFastest)) + L".";
+}
+
+// The About text's lines, without the blanks that centred them in a box.
+std::wstring AboutLines(std::string_view about)
+{
+    std::string lines;
+    for (size_t start = 0; start <= about.size();) {
+        const size_t end = std::min(about.find('\n', start), about.size());
+        std::string_view line = about.substr(start, end - start);
+        line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
+        lines.append(lines.empty() ? "" : "\r\n").append(line);
+        start = end + 1;
+    }
+    return ToWide(lines);
+}
+
+struct Dialog {
+    std::wstring caption, about;
+    std::span<const unsigned char> hebrewFont;
+    SaverSettings settings;
+    // The saver's file made from a chosen UTF-8 file, written on OK.
+    std::optional<std::string> converted;
+    // Set while the dialog writes the speed's text itself.
+    bool placing = false;
+};
+
+std::wstring TextOf(HWND dialog, int id)
+{
+    std::wstring text(size_t(GetWindowTextLengthW(GetDlgItem(dialog, id))) + 1, L'\0');
+    text.resize(size_t(GetDlgItemTextW(dialog, id, text.data(), int(text.size()))));
+    return text;
+}
+
+void SetText(HWND dialog, int id, const std::string& utf8) { SetDlgItemTextW(dialog, id, ToWide(utf8).c_str()); }
+
+void ShowQuotations(HWND dialog, const Dialog& d)
+{
+    SetText(dialog, kQuotesName,
+            d.settings.quotesFile.empty() ? "The built-in quotations." : "Your file: " + d.settings.quotesSource);
+}
+
+void ShowSpeed(HWND dialog, Dialog& d, double speed)
+{
+    d.placing = true;
+    SetText(dialog, kSpeedText, SpeedText(speed));
+    d.placing = false;
+    SendDlgItemMessageW(dialog, kSpeedSlider, TBM_SETPOS, TRUE, PositionOf(speed));
+}
+
+// Checks a file the user chose; it is taken only when it passes.
+void Take(HWND dialog, Dialog& d, const std::string& path)
+{
+    const std::string name = path.substr(path.find_last_of("\\/") + 1);
+    const QuotationFormat format = FormatOfName(path);
+    std::string bytes, made, error;
+    std::vector<std::string> report;
+    // A UTF-8 file may take up to four bytes for a character of the saver's.
+    const bool read = ReadWholeFile(path, 4 * kMaxQuotationBytes, bytes, error);
+    const bool taken = read && TakeQuotations(name, bytes, format, d.hebrewFont, made, report);
+    const std::string kept = format == QuotationFormat::Utf8 ? ConvertedQuotationsPath() : path;
+    std::string text;
+    if (!read) {
+        text = error;
+    } else if (kept.empty()) {
+        text = "Windows names no application data folder to keep the saver's file in.";
+    } else if (taken) {
+        d.settings.quotesSource = path;
+        d.settings.quotesFile = kept;
+        d.converted = format == QuotationFormat::Utf8 ? std::optional(made) : std::nullopt;
+        text = report.empty() ? "The saver takes " + name + "." : "The saver takes " + name + ", with these warnings:";
+    } else {
+        text = "The saver cannot take " + name + "; correct these lines and choose it again:";
+    }
+    // A file that is no quotation file at all is not listed line by line.
+    constexpr size_t kMostShown = 200;
+    for (size_t i = 0; i < std::min(report.size(), kMostShown); ++i)
+        text += "\r\n" + report[i];
+    if (report.size() > kMostShown)
+        text += "\r\nand " + std::to_string(report.size() - kMostShown) + " lines more.";
+    SetText(dialog, kQuotesReport, text);
+    ShowQuotations(dialog, d);
+}
+
+void Choose(HWND dialog, Dialog& d)
+{
+    std::wstring path(32768, L'\0');
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = dialog;
+    ofn.lpstrFilter = L"Quotations in UTF-8 or the saver's format (*.txt, *.inp)\0*.txt;*.inp\0All files\0*.*\0";
+    ofn.lpstrFile = path.data();
+    ofn.nMaxFile = DWORD(path.size());
+    ofn.lpstrTitle = L"Choose a quotation file";
+    ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (GetOpenFileNameW(&ofn))
+        Take(dialog, d, FromWide(path.c_str()));
+}
+
+void Save(HWND dialog, Dialog& d)
+{
+    const std::optional<double> speed = ParseSpeed(FromWide(TextOf(dialog, kSpeedText)));
+    if (!speed) {
+        SetText(dialog, kSpeedHint,
+                "The speed is a number from " + SpeedText(kSpeedSlowest) + " to " + SpeedText(kSpeedFastest) +
+                    ", or 0: 2 is twice as fast.");
+        SetFocus(GetDlgItem(dialog, kSpeedText));
+        return;
+    }
+    d.settings.speed = *speed;
+    std::string error;
+    if (d.converted && !WriteWholeFile(d.settings.quotesFile, *d.converted, error)) {
+        SetText(dialog, kQuotesReport, error);
+        return;
+    }
+    if (!SaveSettings(d.settings)) {
+        SetText(dialog, kQuotesReport, "The settings could not be saved in the registry.");
+        return;
+    }
+    EndDialog(dialog, IDOK);
+}
+
+INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) {
+        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+        Dialog& d = *reinterpret_cast<Dialog*>(lParam);
+        SetWindowTextW(dialog, d.caption.c_str());
+        SetDlgItemTextW(dialog, kAboutText, d.about.c_str());
+        SendDlgItemMessageW(dialog, kSpeedSlider, TBM_SETRANGE, TRUE, MAKELPARAM(0, PositionOf(kSpeedFastest)));
+        SendDlgItemMessageW(dialog, kSpeedSlider, TBM_SETTICFREQ, kStepsPerTenfold, 0);
+        SendDlgItemMessageW(dialog, kSpeedSlider, TBM_SETPAGESIZE, 0, kStepsPerTenfold / 10);
+        ShowSpeed(dialog, d, d.settings.speed);
+        ShowQuotations(dialog, d);
+        return TRUE;
+    }
+    Dialog* d = reinterpret_cast<Dialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    if (!d)
+        return FALSE;
+    if (message == WM_HSCROLL && HWND(lParam) == GetDlgItem(dialog, kSpeedSlider)) {
+        const int position = int(SendDlgItemMessageW(dialog, kSpeedSlider, TBM_GETPOS, 0, 0));
+        d->placing = true;
+        SetText(dialog, kSpeedText, SpeedText(SpeedAt(position)));
+        d->placing = false;
+        SetDlgItemTextW(dialog, kSpeedHint, SpeedHint().c_str());
+        return TRUE;
+    }
+    if (message != WM_COMMAND)
+        return FALSE;
+    switch (LOWORD(wParam)) {
+    case kSpeedText:
+        if (HIWORD(wParam) == EN_CHANGE && !d->placing)
+            if (const std::optional<double> speed = ParseSpeed(FromWide(TextOf(dialog, kSpeedText)))) {
+                SendDlgItemMessageW(dialog, kSpeedSlider, TBM_SETPOS, TRUE, PositionOf(*speed));
+                SetDlgItemTextW(dialog, kSpeedHint, SpeedHint().c_str());
+            }
+        return TRUE;
+    case kChooseQuotes: Choose(dialog, *d); return TRUE;
+    case kBuiltInQuotes:
+        d->settings.quotesFile.clear();
+        d->settings.quotesSource.clear();
+        d->converted.reset();
+        SetText(dialog, kQuotesReport, "");
+        ShowQuotations(dialog, *d);
+        return TRUE;
+    case IDOK: Save(dialog, *d); return TRUE;
+    case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+    default: return FALSE;
+    }
+}
+
+} // namespace
+
+int RunSettingsDialog(void* owner, std::string_view caption, std::string_view about,
+                      std::span<const unsigned char> hebrewFont)
+{
+    const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    Dialog d{ToWide(caption), AboutLines(about), hebrewFont, LoadSettings(), std::nullopt};
+
+    DialogTemplate t(d.caption, 280, 228);
+    const DWORD tab = WS_TABSTOP;
+    t.Add(-1, kButton, nullptr, L"Speed", BS_GROUPBOX, 7, 7, 266, 50);
+    t.Add(-1, kStatic, nullptr, L"Slow", SS_RIGHT, 12, 23, 22, 8);
+    t.Add(kSpeedSlider, 0, TRACKBAR_CLASSW, L"", TBS_HORZ | TBS_AUTOTICKS | tab, 36, 19, 150, 18);
+    t.Add(-1, kStatic, nullptr, L"Fast", SS_LEFT, 188, 23, 22, 8);
+    t.Add(kSpeedText, kEdit, nullptr, L"", ES_AUTOHSCROLL | WS_BORDER | tab, 216, 20, 50, 13);
+    t.Add(kSpeedHint, kStatic, nullptr, SpeedHint(), SS_LEFT, 14, 41, 252, 10);
+    t.Add(-1, kButton, nullptr, L"Your own quotations", BS_GROUPBOX, 7, 62, 266, 106);
+    t.Add(kQuotesName, kStatic, nullptr, L"", SS_LEFT | SS_NOPREFIX, 14, 75, 252, 17);
+    t.Add(kChooseQuotes, kButton, nullptr, L"&Choose a file...", BS_PUSHBUTTON | tab, 14, 94, 80, 14);
+    t.Add(kBuiltInQuotes, kButton, nullptr, L"&Restore the built-in quotations", BS_PUSHBUTTON | tab, 100, 94, 130, 14);
+    t.Add(kQuotesReport, kEdit, nullptr, L"",
+          ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER | tab, 14, 113, 252, 49);
+    t.Add(-1, kButton, nullptr, L"About", BS_GROUPBOX, 7, 173, 266, 30);
+    t.Add(kAboutText, kStatic, nullptr, L"", SS_LEFT | SS_NOPREFIX, 14, 184, 252, 16);
+    t.Add(IDOK, kButton, nullptr, L"OK", BS_DEFPUSHBUTTON | tab, 162, 208, 50, 14);
+    t.Add(IDCANCEL, kButton, nullptr, L"Cancel", BS_PUSHBUTTON | tab, 216, 208, 50, 14);
+
+    const HWND ownerWindow = owner && IsWindow(HWND(owner)) ? HWND(owner) : nullptr;
+    const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t.Get(), ownerWindow, DialogProc,
+                                                   reinterpret_cast<LPARAM>(&d));
+    return result == IDOK || result == IDCANCEL ? int(result) : -1;
+}
+
+} // namespace platform::host::win32
