@@ -5,9 +5,10 @@ the CPU of the saver and the X server per phase of the cycle (scatter,
 glide, hold, scroll-off), what waiting costs and how often it wakes, frames
 a second during a glide and how many of them show a move half done, the
 time from start to the first frame, peak memory, and the time to exit after
-a key or SIGTERM in every phase. Each figure is the median of three runs;
-programs are measured in turn within each run, so that they share the
-machine's state.
+a key or SIGTERM in every phase; per phase also the saver's own share, which
+shows what moves between the saver and the server. Each figure is the median
+of three runs; programs are measured in turn within each run, so that they
+share the machine's state.
 
     bench/live_bench.py [LABEL=]build/dovrelin [[LABEL=]other/dovrelin ...] [--quick]
 
@@ -263,18 +264,23 @@ class Timeline:
 
 
 def share_by_phase(samples, timeline):
-    """Per phase: (% of a core of all pids, wall seconds, wake-ups of the first pid)."""
-    totals = {p: [0.0, 0.0, 0] for p in PHASES}
+    """Per phase: (% of a core of all pids, wall seconds, wake-ups of the
+    first pid, % of a core of the first pid alone)."""
+    totals = {p: [0.0, 0.0, 0, 0.0] for p in PHASES}
     for (t0, c0, w0), (t1, c1, w1) in zip(samples, samples[1:]):
         phase = timeline.phase_at(int((t0 + t1) / 2 * 1e6))
         if phase:
             totals[phase][0] += sum(c1) - sum(c0)
             totals[phase][1] += t1 - t0
             totals[phase][2] += w1 - w0
-    out = {p: (100.0 * ns / 1e9 / wall if wall else None, wall, woke) for p, (ns, wall, woke) in totals.items()}
-    ns = sum(totals[p][0] for p in PHASES if p != "hold")
-    wall = sum(totals[p][1] for p in PHASES if p != "hold")
-    out["animating"] = (100.0 * ns / 1e9 / wall if wall else None, wall, 0)
+            totals[phase][3] += c1[0] - c0[0]
+
+    def percent(ns, wall):
+        return 100.0 * ns / 1e9 / wall if wall else None
+    out = {p: (percent(ns, wall), wall, woke, percent(own, wall)) for p, (ns, wall, woke, own) in totals.items()}
+    moving = [totals[p] for p in PHASES if p != "hold"]
+    wall = sum(t[1] for t in moving)
+    out["animating"] = (percent(sum(t[0] for t in moving), wall), wall, 0, percent(sum(t[3] for t in moving), wall))
     return out
 
 
@@ -433,15 +439,16 @@ def main():
     row("exit after a key or SIGTERM, worst of every phase",
         lambda r: fmt(max((e[2][0] for e in r["exit"]), default=None), 0, " ms"), "below 50 ms")
     print()
-    print("Per phase (saver + X server, % of one core; seconds of the phase measured in each run):")
+    print("Per phase (saver + X server, and the saver alone, % of one core; seconds of the phase in each run):")
     print()
     print("| screen | phase | %s |" % " | ".join(names))
     print("|---|---|%s" % ("---|" * len(names)))
     for size in SCREENS:
-        for phase in PHASES:
+        for phase in PHASES + ("animating",):
             print("| %dx%d | %s | %s |" % (size + (phase, " | ".join(
-                "%s (%s s)" % (fmt(anim(results[label], size, phase), 3),
-                               fmt(median([a["phases"][phase][1] for a in results[label]["animate"][size]]), 1))
+                "%s, saver %s (%s s)" % (fmt(anim(results[label], size, phase), 3),
+                                         fmt(anim(results[label], size, phase, 3), 3),
+                                         fmt(anim(results[label], size, phase, 1), 1))
                 for label in names))))
     print()
     print("To exit (1920x1080, ms, the median of %d runs; the phase the event fell in, by the run's trace):" % RUNS)

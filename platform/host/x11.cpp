@@ -14,6 +14,7 @@ namespace {
 
 // One target a process: the X error handler has no context of its own.
 Window g_window = 0;
+unsigned long g_included = 0;
 bool g_gone = false;
 XErrorHandler g_previous = nullptr;
 
@@ -25,7 +26,8 @@ int OnError(Display* display, XErrorEvent* error)
 {
     if (g_gone ||
         (error->resourceid == g_window &&
-         (error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code == BadMatch))) {
+         (error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code == BadMatch)) ||
+        (g_included && error->resourceid == g_included)) {
         g_gone = true;
         return 0;
     }
@@ -106,6 +108,7 @@ X11Target::~X11Target()
         XSetErrorHandler(g_previous);
     g_previous = nullptr;
     g_window = 0;
+    g_included = 0;
 }
 
 void X11Target::See(const SDL_Event& event)
@@ -118,5 +121,7 @@ void X11Target::See(const SDL_Event& event)
 }
 
 bool X11Target::Gone() const { return g_gone; }
+
+void X11Target::Include(unsigned long resource) { g_included = resource; }
 
 } // namespace platform::host

@@ -37,6 +37,9 @@ public:
     void See(const SDL_Event& event);
     // Whether the window is gone: destroyed, or refused by the X server.
     bool Gone() const;
+    // An error about `resource` (a picture made on the window, which goes
+    // with it) means the same as one about the window.
+    void Include(unsigned long resource);
 };
 
 } // namespace platform::host
