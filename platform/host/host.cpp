@@ -90,7 +90,12 @@ bool Host::Start(std::string& error)
     paceUs_ = backend_->NowUs();
     InstallDisplay(placement.desktop.width, placement.desktop.height);
     ActiveDisplay()->SetWriteObserver([this](const RECT& r) { Written(r); });
-    ActiveDisplay()->SetReadObserver([this] { Settle(Debt::UpToTheNextFrame); });
+    trace_ = HostTrace::FromEnvironment();
+    ActiveDisplay()->SetReadObserver([this] {
+        if (trace_)
+            trace_->Read(backend_->NowUs());
+        Settle(Debt::UpToTheNextFrame);
+    });
     InstallSystem(this);
     // Where the real pointer stands, as an emulated position. Where the back
     // end cannot tell, the cursor stands in the middle, and the first report
@@ -120,6 +125,7 @@ int Host::Finish(int result, std::string& error)
         InstallSystem(nullptr);
         ReleaseSingleInstance();
         signals_.reset();
+        trace_.reset();
         started_ = false;
     }
     if (!error_.empty()) {
@@ -218,6 +224,8 @@ void Host::PresentIfDue()
     if (hurry_ || UntilFrame() != 0)
         return;
     backend_->Present(*ActiveDisplay());
+    if (trace_)
+        trace_->Presented(backend_->NowUs());
     // The grid counts from the first frame; a frame that came late moves
     // the next to the grid point after it, it is not carried.
     const int64_t now = backend_->NowUs();
@@ -268,6 +276,8 @@ void Host::Settle(Debt debt)
 
 void Host::Written(const RECT& r)
 {
+    if (trace_)
+        trace_->Wrote(backend_->NowUs(), r);
     backend_->Touch(r);
     pictures_.Drew();
     // The display is busy with this write until its cost is paid, which

@@ -10,6 +10,7 @@
 #include "platform/host/cost.h"
 #include "platform/host/options.h"
 #include "platform/host/program.h"
+#include "platform/host/trace.h"
 #include "platform/system.h"
 
 #include <functional>
@@ -98,6 +99,7 @@ private:
     int offsetX_ = 0, offsetY_ = 0; // real pointer to emulated cursor, where no start position was told
     std::vector<Event> events_;
     std::unique_ptr<CaughtSignals> signals_;
+    std::unique_ptr<HostTrace> trace_; // DOVRELIN_TRACE
     HINSTANCE previous_ = nullptr;
     std::function<void()> idleHook_;
     std::string error_;

@@ -359,7 +359,9 @@ std::string ManualPage(const std::string& version)
                                     "/tmp/dovrelin-UID, or ~/.cache/dovrelin-HOST where someone else has that name)") +
            entry("DOVRELIN_SYSTEM_DIR", "a folder to use instead of $XDG_RUNTIME_DIR/dovrelin") +
            entry("TMPDIR", "where the quotation file is written while the saver runs (else /tmp; the private folder "
-                           "when every name there is taken)");
+                           "when every name there is taken)") +
+           entry("DOVRELIN_TRACE", "a file to write a line to for each read of the screen, each write to it and each "
+                                   "frame shown, with the time in microseconds (for benchmarks)");
     man += ".SH FILES\n" +
            entry("$XDG_RUNTIME_DIR/dovrelin/",
                  "a folder of its own for each screen (each XScreenSaver window) holds dvhebrew.ttf and dvhebtmp.fot "

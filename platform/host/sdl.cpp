@@ -4,6 +4,7 @@
 #include "platform/host/keys.h"
 #include "platform/host/signals.h"
 #include "platform/host/x11.h"
+#include "platform/host/x11_picture.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -85,6 +86,13 @@ bool OpenVideo(const Options& options, std::string& error)
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    // The saver reads keys, never text: on X11 the compose table of the
+    // user's locale, which Xlib's input method would parse at start (15 ms
+    // of the first frame's 55 at 3840 x 2160), is left out. (Wayland's
+    // keyboard library would only complain of the empty file.)
+    if (const char* x11 = std::getenv("DISPLAY");
+        x11 && *x11 && (!chosen || !*chosen || std::string(chosen).rfind("x11", 0) == 0))
+        setenv("XCOMPOSEFILE", "/dev/null", 1);
     if (!chosen || !*chosen) {
         const char* x11 = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -142,7 +150,10 @@ public:
     std::string TakeFailure() override { return std::exchange(failure_, {}); }
     void Stopping() override { stopping_ = true; }
     void Touch(const RECT& r) override;
-    bool Pending(const Display& display) const override { return frame_ && frame_->Pending(display); }
+    bool Pending(const Display& display) const override
+    {
+        return picture_ ? picture_->Pending(display) : frame_ && frame_->Pending(display);
+    }
     void Present(const Display& display) override;
     int MessageBox(const std::string& text, const std::string& caption, unsigned style) override;
 
@@ -168,7 +179,8 @@ private:
     SDL_Window* window_ = nullptr;
     std::vector<SDL_Window*> blackWindows_; // the other monitors
     SDL_Surface* canvas_ = nullptr;         // 32-bit pixels when the window's are not
-    std::unique_ptr<Frame> frame_;
+    std::unique_ptr<Frame> frame_;          // SDL's window surface, where the X server cannot scale
+    std::unique_ptr<X11Picture> picture_;   // or the X server's scaling
     std::unique_ptr<X11Target> target_;
     int eventFd_ = -1;
     std::string failure_;
@@ -178,6 +190,9 @@ private:
 SdlBackend::~SdlBackend()
 {
     frame_.reset();
+    if (picture_ && (stopping_ || Gone()))
+        picture_->Forget(!stopping_);
+    picture_.reset();
     if (canvas_)
         SDL_FreeSurface(canvas_);
     // Ended by a signal, the display server may be the reason (stopped, or
@@ -293,7 +308,7 @@ void SdlBackend::CoverOtherMonitors()
 
 bool SdlBackend::Show()
 {
-    if (frame_)
+    if (frame_ || picture_)
         return true;
     if (!window_) {
         const Uint32 flags = options_.window ? 0 : SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
@@ -322,24 +337,37 @@ bool SdlBackend::Show()
 
 bool SdlBackend::MakeFrame()
 {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    if (width != screen_.width || height != screen_.height) {
+        // The window is not the size asked for (a window manager, a resize):
+        // the same desktop, placed anew.
+        screen_ = Extent{width, height};
+        const Extent desktop = placement_.desktop;
+        placement_ = host::Place(screen_, &desktop, options_.scale);
+    }
+    frame_.reset();
+    if (canvas_) {
+        SDL_FreeSurface(canvas_);
+        canvas_ = nullptr;
+    }
+    // Where the X server can scale the desktop, the program holds only the
+    // desktop's pixels; a window surface holds the screen's.
+    picture_.reset();
+    if ((picture_ = X11Picture::Make(window_, screen_, placement_)))
+        return true;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) {
         failure_ = std::string("cannot draw into the window: ") + SDL_GetError();
         return false;
     }
     if (surface->w != screen_.width || surface->h != screen_.height) {
-        // The window is not the size asked for (a window manager, a resize):
-        // the same desktop, placed anew.
         screen_ = Extent{surface->w, surface->h};
         const Extent desktop = placement_.desktop;
         placement_ = host::Place(screen_, &desktop, options_.scale);
     }
     PixelLayout layout;
     const SDL_PixelFormat* f = surface->format;
-    if (canvas_) {
-        SDL_FreeSurface(canvas_);
-        canvas_ = nullptr;
-    }
     if (f->BytesPerPixel == 4) {
         layout = PixelLayout{f->Rshift, f->Gshift, f->Bshift, f->Amask};
     } else {
@@ -376,9 +404,11 @@ void SdlBackend::Take(const SDL_Event& event, std::vector<Event>& events)
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
             events.push_back(Event{});
         } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED &&
-                   SDL_GetWindowFromID(event.window.windowID) == window_ && frame_) {
+                   SDL_GetWindowFromID(event.window.windowID) == window_ && (frame_ || picture_)) {
             if (!MakeFrame())
                 events.push_back(Event{});
+        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED && picture_) {
+            picture_->TouchAll();
         } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED && frame_) {
             frame_->TouchAll();
         }
@@ -451,12 +481,20 @@ void SdlBackend::Sleep(int64_t untilUs)
 
 void SdlBackend::Touch(const RECT& r)
 {
-    if (Show())
+    if (!Show())
+        return;
+    if (picture_)
+        picture_->Touch(r);
+    else
         frame_->Touch(r);
 }
 
 void SdlBackend::Present(const Display& display)
 {
+    if (picture_) {
+        picture_->Present(display);
+        return;
+    }
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface)
         return;

@@ -137,6 +137,72 @@ def standalone():
             saver.stop()
 
 
+def scaled(rgb, width, height, view, screen):
+    """A picture of width x height shown in `view` (x, y, w, h) of a black
+    screen, each real pixel the emulated one under it (nearest pixel)."""
+    vx, vy, vw, vh = view
+    sw, sh = screen
+    columns = [(x * width // vw) * 3 for x in range(vw)]
+    rows, made = [], {}
+    for y in range(sh):
+        if y < vy or y >= vy + vh:
+            rows.append(bytes(sw * 3))
+            continue
+        source = (y - vy) * height // vh
+        if source not in made:
+            line = rgb[source * width * 3:(source + 1) * width * 3]
+            made[source] = bytes(vx * 3) + b"".join(line[c:c + 3] for c in columns) + bytes((sw - vx - vw) * 3)
+        rows.append(made[source])
+    return b"".join(rows)
+
+
+def same_as_headless():
+    """What the screen shows once the first quotation stands equals the
+    headless snapshot of it: scaled by the X server at a whole factor (x3,
+    and x3 with a column left black), and through SDL's window surface at
+    another."""
+    cases = [
+        ("x3", (1920, 1440), [], (640, 480), (0, 0, 1920, 1440)),
+        ("x3, a black column", (2560, 1440), [], (853, 480), (0, 0, 2559, 1440)),
+        ("fit, x2.25", (1920, 1080), ["--size", "640x480", "--scale", "fit"], (640, 480), (240, 0, 1440, 1080)),
+    ]
+    for name, screen, args, desktop, view in cases:
+        folder = tempfile.mkdtemp(prefix="dovrelin-live-")
+        try:
+            os.mkdir(os.path.join(folder, "system"), 0o700)
+            env = dict(os.environ, DOVRELIN_SYSTEM_DIR=os.path.join(folder, "system"))
+            subprocess.run([BINARY, "--headless", "--snapshot", folder, "--cycles", "1", "--speed", "0", "--size",
+                            "%dx%d" % desktop], env=env, check=True, timeout=60)
+            png = os.path.join(folder, "cycle-0001.png")
+            rgb = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], capture_output=True).stdout
+            expected = scaled(rgb, desktop[0], desktop[1], view, screen)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+        # A white root, so that what the saver leaves undrawn shows.
+        with Xvfb(*screen, "-wr") as x:
+            saver = Saver(x, ["--speed", "8"] + args)
+            try:
+                shots = [None]
+                still = wait_for(lambda: shots.append(x.shot()[2]) or (shots[-1] == shots[-2] and bytes(NEON) in shots[-1]),
+                                 30, 0.4)
+                check(still and shots[-1] == expected, "%s: the live picture equals the headless snapshot" % name)
+                if name == "x3":
+                    # A window laid over the picture and taken away again
+                    # leaves it whole: what it uncovers is drawn anew.
+                    cover = subprocess.Popen([WINDOW_TOOL, "800", "400", "560", "500"], env=x.env,
+                                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+                    cover.stdout.readline()
+                    cover.stdin.write("destroy\n")
+                    cover.stdin.flush()
+                    cover.stdout.readline()
+                    cover.stdin.close()
+                    cover.wait()
+                    check(wait_for(lambda: x.shot()[2] == expected, 2, 0.2),
+                          "%s: what a window covered is drawn again once it is gone" % name)
+            finally:
+                saver.stop()
+
+
 def windowed():
     with Xvfb(1280, 960) as x:
         saver = Saver(x, ["--window", "--speed", "4"])
@@ -208,6 +274,28 @@ def early_window_end():
             window.wait()
         check(all(c in (0, 2) for c in codes) and left == [],
               "a window gone 0 to 50 ms after the start: every run ends cleanly (%s), nothing left" % codes)
+
+
+def embedded_gone_while_drawing():
+    """A window the server scales into, destroyed while frames go to it
+    (the glide sends one every 16 ms): the saver ends cleanly each time."""
+    with Xvfb(1280, 960) as x:
+        for attempt in range(3):
+            window = subprocess.Popen([WINDOW_TOOL, "640", "480", "0", "0"], env=x.env, stdin=subprocess.PIPE,
+                                      stdout=subprocess.PIPE, text=True)
+            wid = int(window.stdout.readline())
+            saver = Saver(x, ["-window-id", hex(wid)])
+            try:
+                wait_for(lambda: count(x.shot(wid)[2], NEON) > 100, 20)
+                window.stdin.write("destroy\n")
+                window.stdin.flush()
+                check(saver.ended_within(3) and saver.process.returncode == 0 and saver.left() == [],
+                      "embedded, x1: the window destroyed mid-glide ends the saver cleanly, time %d (%s)"
+                      % (attempt + 1, saver.output().strip()))
+            finally:
+                saver.stop()
+                window.stdin.close()
+                window.wait()
 
 
 def wayland():
@@ -321,7 +409,8 @@ def main():
         if not shutil.which(tool):
             print("skipped: %s is not installed (scripts/setup installs it)" % tool)
             return SKIP
-    for test in (no_display, standalone, windowed, embedded, early_window_end, wayland, about_box, server_trouble):
+    for test in (no_display, standalone, same_as_headless, windowed, embedded, early_window_end,
+                 embedded_gone_while_drawing, wayland, about_box, server_trouble):
         test()
     if failures:
         print("%d failed" % len(failures))

@@ -1,0 +1,59 @@
+// The live picture on an X11 window without SDL's window surface: the
+// desktop is converted at one real pixel to an emulated one into shared
+// memory, copied to a pixmap of the desktop's size, and the X server scales
+// each changed rectangle onto the window by the placement's whole factor
+// (RENDER, nearest pixel). The program then holds the desktop's pixels, not
+// the screen's (2 MB rather than 33 MB at 3840 x 2160), a frame sends a
+// sixteenth of the pixels at x4, and nothing waits for the server unless it
+// has not yet taken the last frame when the next is due. Internal to the host.
+#pragma once
+
+#include "platform/display.h"
+#include "platform/host/placement.h"
+
+#include <SDL.h>
+
+#include <memory>
+
+namespace platform::host {
+
+class Frame;
+
+class X11Picture {
+public:
+    // Nothing when the window is not an X11 one on this machine, the
+    // placement is not a whole factor, or the server lacks MIT-SHM or RENDER
+    // or a 32-bit image for the window's visual.
+    static std::unique_ptr<X11Picture> Make(SDL_Window* window, Extent screen, const Placement& placement);
+    ~X11Picture();
+    X11Picture(const X11Picture&) = delete;
+    X11Picture& operator=(const X11Picture&) = delete;
+
+    // The display was written inside `r` (desktop pixels).
+    void Touch(const RECT& r);
+    // The whole window must be drawn again (an expose).
+    void TouchAll();
+    bool Pending(const Display& display) const;
+    void Present(const Display& display);
+    // The picture on the window, whose errors are the window's.
+    unsigned long Target() const;
+    // Nothing more is to be freed on the server: the window is gone, and
+    // the picture on it with it (`settle`: the errors of the requests still
+    // on their way are taken now, while they are known as the window's), or
+    // the program ends on a signal and the server is not to be asked. Only
+    // this process's own parts are let go.
+    void Forget(bool settle);
+
+private:
+    struct Server;
+    X11Picture(std::unique_ptr<Server> server, Extent screen, const Placement& placement);
+
+    std::unique_ptr<Server> server_;
+    std::unique_ptr<Frame> frame_;
+    Extent screen_;
+    Placement placement_;
+    int factor_;
+    bool all_ = true; // what lies around the view is to be drawn
+};
+
+} // namespace platform::host
