@@ -451,7 +451,8 @@ def main():
                                          fmt(anim(results[label], size, phase, 1), 1))
                 for label in names))))
     print()
-    print("To exit (1920x1080, ms, the median of %d runs; the phase the event fell in, by the run's trace):" % RUNS)
+    print("To exit (1920x1080, ms, the median and the worst of %d runs; the phase the event fell in, by the "
+          "run's trace):" % RUNS)
     print()
     print("| way | phase | %s |" % " | ".join(names))
     print("|---|---|%s" % ("---|" * len(names)))
@@ -461,7 +462,8 @@ def main():
             for label in names:
                 hits = [e[2] for e in results[label]["exit"] if e[0] == way and e[1] == phase]
                 seen = sorted({p or "end" for _, p in hits})
-                cells.append("%s (%s)" % (fmt(median([t for t, _ in hits]), 0), ", ".join(seen)))
+                cells.append("%s, worst %s (%s)" % (fmt(median([t for t, _ in hits]), 0),
+                                                     fmt(max((t for t, _ in hits), default=None), 0), ", ".join(seen)))
             print("| %s | %s | %s |" % (way, phase, " | ".join(cells)))
     return 0
 
