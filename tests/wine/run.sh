@@ -1,10 +1,10 @@
 #!/bin/sh
-# dovrelin.scr end to end under Wine, on an X server and in a Wine prefix of
-# the test's own, made once for all cases and removed afterwards.
-#   run.sh SAVER PROBE SCREENSHOT_FOLDER
+# dovrelin.scr end to end under Wine, on an X server of the test's own and
+# in the Wine prefix that wine_prefix.sh gives.
+#   run.sh SAVER PROBE PREVIEW_TEST SCREENSHOT_FOLDER
 # Exit code 0: every case held; 1: a case failed; 77: Wine cannot run here.
 set -u
-saver=$1 probe=$2 shots=$3
+saver=$1 probe=$2 preview_test=$3 shots=$4
 
 needs="Xvfb xdotool import convert"
 . "$(dirname "$0")/wine_prefix.sh"
@@ -27,15 +27,36 @@ saver_w=$(winepath -w "$saver")
 pixels() {
   convert "$1" -format %c histogram:info:- | awk -v c="$2" 'toupper($0) ~ c" " { n += $1 } END { print n + 0 }'
 }
-# The saver's files anywhere in the prefix.
-saver_files() {
-  find "$drive" \( -iname '*dvt*.tmp' -o -name dvhebrew.ttf -o -name dvhebtmp.fot \) -print
+# What the saver left anywhere in the prefix, its files and its folders, on one line.
+left_behind() {
+  find "$drive" \( -iname '*dvt*.tmp' -o -name dvhebrew.ttf -o -name dvhebtmp.fot -o -path '*/AppData/Local/Dovrelin*' \) \
+    -print | tr '\n' ' '
+}
+# A Windows program's lines, indented, without Wine's about the 32-bit half it lacks.
+show_log() { sed 's/^/  /' "$1" | grep -av 'wine32\|multiarch\|dpkg --add\|apt-get install'; }
+# Shows a Windows program's log; ok when it ended with exit code 0 and
+# nothing of the saver's is left.
+#   ended_clean LOG CODE WHAT
+ended_clean() {
+  show_log "$1"
+  left=$(left_behind)
+  if [ "$2" -eq 0 ] && [ -z "$left" ]; then ok "$3: exit 0, nothing left"; else fail "$3: exit code $2, left: $left"; fi
 }
 # Visible X windows of the saver at the size of the screen.
 full_screen_windows() {
   for w in $(xdotool search --onlyvisible --classname 'dovrelin.scr' 2>/dev/null); do
     xdotool getwindowgeometry "$w" | tr -d '\n' | grep -q 'Position: 0,0.*Geometry: 640x480' && echo "$w"
   done
+}
+# Waits up to $1 seconds for the credits' neon red on the screen, the last
+# screenshot in $work/shot.png.
+credits_shown() {
+  for _ in $(seq $(($1 * 2))); do
+    import -window root "$work/shot.png"
+    [ "$(pixels "$work/shot.png" '#FF0066')" -ge 200 ] && return 0
+    sleep 0.5
+  done
+  return 1
 }
 # Waits up to $1 seconds for a process to end; its exit code, or 124.
 wait_for() {
@@ -55,7 +76,7 @@ font_bytes=$(stored dvhebrew.ttf)
 echo "--- the program's file"
 timeout 60 wine "$probe" names "$saver_w" "$quotation_bytes" "$font_bytes" >"$work/probe-names.log" 2>&1
 code=$?
-sed 's/^/  /' "$work/probe-names.log" | grep -av 'wine32\|multiarch\|dpkg --add\|apt-get install'
+show_log "$work/probe-names.log"
 if [ "$code" -eq 0 ]; then ok "its name, description and resources"; else fail "its name, description or resources"; fi
 
 echo "--- /s"
@@ -69,13 +90,7 @@ timeout 300 wine "$saver" /s >"$work/saver.log" 2>&1 &
 saver_pid=$!
 for _ in $(seq 60); do [ -n "$(full_screen_windows)" ] && break; sleep 0.5; done
 if [ "$(full_screen_windows | wc -l)" -eq 1 ]; then ok "the saver window covers the X screen"; else fail "no saver window covering the X screen"; fi
-found=""
-for _ in $(seq 120); do
-  import -window root "$work/shot.png"
-  if [ "$(pixels "$work/shot.png" '#FF0066')" -ge 200 ]; then found=1; break; fi
-  sleep 0.5
-done
-if [ -n "$found" ]; then
+if credits_shown 60; then
   cp "$work/shot.png" "$shots/s-credits.png"
   ok "the credits record in its neon red"
 else
@@ -90,7 +105,7 @@ if [ -n "$(find "$drive/users" -path '*/AppData/Local/Dovrelin/*/dvhebrew.ttf')"
     find "$drive/users" -path "$f" ! -path "$stale/*" -exec stat -c %s {} +; done | tr '\n' ' ')
   if [ "$sizes" = "$quotation_bytes $font_bytes " ]; then ok "written at the stored lengths: $sizes"; else fail "file sizes $sizes"; fi
 else
-  fail "while it runs, the saver's files are not where expected: $(saver_files | tr '\n' ' ')"
+  fail "while it runs, the saver's files are not where expected: $(left_behind)"
 fi
 found=""
 for _ in $(seq 180); do
@@ -123,11 +138,11 @@ xdotool key space
 wait_for 30 "$saver_pid"
 code=$?
 if [ "$code" -eq 0 ]; then ok "a key press ended the saver, exit 0"; else fail "after a key press: exit code $code"; fi
-left=$(saver_files; find "$drive/users" -path '*/AppData/Local/Dovrelin*' -print)
+left=$(left_behind)
 if [ -z "$left" ]; then
   ok "no file of the saver's left, nor the folder a copy ended from outside had left"
 else
-  fail "left behind: $(printf '%s\n' "$left" | tr '\n' ' ')"
+  fail "left behind: $left"
 fi
 
 echo "--- the About box"
@@ -151,7 +166,7 @@ box=$(timeout 30 xdotool search --sync --onlyvisible --name '^Dovrelin$' 2>/dev/
 [ -n "$box" ] && xdotool windowfocus --sync "$box" key Return
 wait_for 60 "$probe_pid"
 code=$?
-sed 's/^/  /' "$work/probe-about.log" | grep -av 'wine32\|multiarch\|dpkg --add\|apt-get install'
+show_log "$work/probe-about.log"
 if [ "$code" -eq 0 ]; then ok "/c:HWND: the box is that window's, with the program's two lines"; else fail "/c:HWND"; fi
 
 echo "--- /p"
@@ -161,19 +176,19 @@ sleep 5
 import -window root "$shots/preview.png"
 wait_for 90 "$probe_pid"
 code=$?
-sed 's/^/  /' "$work/probe-preview.log" | grep -av 'wine32\|multiarch\|dpkg --add\|apt-get install'
+show_log "$work/probe-preview.log"
 if [ "$code" -eq 0 ]; then ok "/p HWND: a child filling that window, ending with it"; else fail "/p HWND"; fi
 
 timeout 60 wine "$probe" preview-exit "$saver_w" >"$work/probe-preview-exit.log" 2>&1
 code=$?
-sed 's/^/  /' "$work/probe-preview-exit.log" | grep -av 'wine32\|multiarch\|dpkg --add\|apt-get install'
+show_log "$work/probe-preview-exit.log"
 previews() { ps -eo args | grep -F "$saver_w /p" | grep -v grep; }
 for _ in $(seq 50); do [ -z "$(previews)" ] && break; sleep 0.2; done
-left=$(saver_files; find "$drive/users" -path '*/AppData/Local/Dovrelin*' -print)
+left=$(left_behind)
 if [ "$code" -eq 0 ] && [ -z "$(previews)" ] && [ -z "$left" ]; then
   ok "/p HWND: ended, leaving nothing, when that window's program ended"
 else
-  fail "/p HWND after that window's program ended: $(previews) $(printf '%s\n' "$left" | tr '\n' ' ')"
+  fail "/p HWND after that window's program ended: $(previews) $left"
 fi
 
 timeout 30 wine "$saver" /p 1 >"$work/bad-preview.log" 2>&1
@@ -186,6 +201,34 @@ fi
 timeout 30 wine "$saver" /a >/dev/null 2>&1
 code=$?
 if [ "$code" -eq 0 ] && [ -z "$(full_screen_windows)" ]; then ok "/a: nothing to do, exit 0"; else fail "/a: exit code $code"; fi
+
+echo "--- /p in a window of the test's own process, where Wine shows its pixels"
+timeout 120 wine "$preview_test" >"$work/preview-test.log" 2>&1
+ended_clean "$work/preview-test.log" $? "the preview's pixels: the whole desktop scaled down, clean"
+
+echo "--- a copy killed from outside, then its process number given to the next copy"
+timeout 300 wine "$saver" /s >"$work/killed.log" 2>&1 &
+killed_pid=$!
+credits_shown 60 || fail "the copy to be killed did not show the credits"
+folder=$(find "$local_app_data/Dovrelin" -mindepth 1 -maxdepth 1 -type d | head -n 1)
+wine taskkill /f /im dovrelin.scr >"$work/taskkill.log" 2>&1
+wait_for 30 "$killed_pid" >/dev/null
+if [ -n "$folder" ] && [ -f "$folder/dovrelin.lock" ] && [ -f "$folder/dvhebrew.ttf" ] && [ -f "$folder/dvhebtmp.fot" ]; then
+  ok "taskkill /f: the copy left its folder $(basename "$folder") with its files and its lock, no one's now"
+else
+  fail "taskkill /f did not leave the copy's folder: $(find "$local_app_data" -path '*Dovrelin*' | tr '\n' ' ')"
+fi
+timeout 200 wine "$probe" reuse "$saver_w" "$(winepath -w "$folder")" >"$work/probe-reuse.log" 2>&1 &
+probe_pid=$!
+if credits_shown 60; then
+  ok "the copy with the killed copy's number runs: the credits show"
+else
+  cp "$work/shot.png" "$shots/reuse-missing.png"
+  fail "the copy with the killed copy's number shows no credits"
+fi
+xdotool key space
+wait_for 60 "$probe_pid"
+ended_clean "$work/probe-reuse.log" $? "the copy with the killed copy's number, ended by a key"
 
 echo "screenshots in $shots"
 exit $failed
