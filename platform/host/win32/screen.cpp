@@ -302,9 +302,11 @@ void WindowScreen::Show(const std::vector<View>& changed)
         BitBlt(window_, v.x, v.y, v.width, v.height, memory_, v.x, v.y, SRCCOPY);
     GdiFlush();
     // Wine sends a window's picture on to the X server when the program
-    // waits on its queue: a wait of no time.
-    if (MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, MWMO_INPUTAVAILABLE) != WAIT_TIMEOUT)
+    // finds its queue empty: a look at it.
+    MSG msg;
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_NOYIELD))
         peekDue_ = true;
+    peekedUs_ = ClockUs();
 }
 
 void WindowScreen::Pump(std::vector<Event>& events)
