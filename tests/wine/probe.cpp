@@ -14,8 +14,14 @@
 //                         each file in turn through its file picker; then OK
 //   probe settings-restore HOST FONT ok|cancel
 //                         the built-in quotations back, then OK or Cancel
+//   probe reuse SAVER FOLDER  starts SAVER /s with the process number of the
+//                         killed copy whose folder FOLDER is: the folder is
+//                         renamed after the new copy's number before it runs
+//                         (the system may give a number again at any time);
+//                         the copy must run and end, by a key, with exit code 0
 // Each finding is one line on stdout; the exit code is 0 when all held.
 #include "platform/host/win32/settings_dialog.h"
+#include "tests/wine/test_window.h"
 
 #include <windows.h>
 
@@ -26,28 +32,10 @@
 
 namespace {
 
-const char szClass[] = "DovrelinProbe";
-
-LRESULT CALLBACK ProbeWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(hwnd, message, wParam, lParam);
-}
-
-// A window with a client area of the given size, shown.
+// A window of ours with a client area of the given size, shown.
 HWND MakeWindow(const char* szTitle, int cx, int cy)
 {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = ProbeWndProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hbrBackground = (HBRUSH)GetStockObject(GRAY_BRUSH);
-    wc.lpszClassName = szClass;
-    RegisterClassA(&wc);
-    RECT rc{0, 0, cx, cy};
-    AdjustWindowRect(&rc, WS_OVERLAPPEDWINDOW, FALSE);
-    HWND hwnd = CreateWindowA(szClass, szTitle, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, rc.right - rc.left,
-                              rc.bottom - rc.top, nullptr, nullptr, wc.hInstance, nullptr);
-    UpdateWindow(hwnd);
-    return hwnd;
+    return reinterpret_cast<HWND>(test_window::Make(szTitle, cx, cy));
 }
 
 // Handles our window's messages for a while.
@@ -113,34 +101,11 @@ bool EndsWithZero(PROCESS_INFORMATION& pi, DWORD dwMilliseconds, const char* szW
 // saver's drawing.
 int DrawnPixels(HWND hwnd)
 {
-    RECT rc;
-    GetClientRect(hwnd, &rc);
-    POINT pt{0, 0};
-    ClientToScreen(hwnd, &pt);
-    const int cx = rc.right, cy = rc.bottom;
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
-    bmi.bmiHeader.biWidth = cx;
-    bmi.bmiHeader.biHeight = -cy;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    void* pvBits = nullptr;
-    HDC hdcScreen = GetDC(nullptr);
-    HDC hdcMem = CreateCompatibleDC(hdcScreen);
-    HBITMAP hbm = CreateDIBSection(hdcMem, &bmi, DIB_RGB_COLORS, &pvBits, nullptr, 0);
-    HGDIOBJ hOld = SelectObject(hdcMem, hbm);
-    BitBlt(hdcMem, 0, 0, cx, cy, hdcScreen, pt.x, pt.y, SRCCOPY);
+    int cx = 0, cy = 0;
     int n = 0;
-    const DWORD* pdw = static_cast<const DWORD*>(pvBits);
-    for (int i = 0; i < cx * cy; i++) {
-        const BYTE b = BYTE(pdw[i]), g = BYTE(pdw[i] >> 8), r = BYTE(pdw[i] >> 16);
-        if (!(r == g && g == b))
+    for (const uint32_t rgb : test_window::Pixels(reinterpret_cast<uintptr_t>(hwnd), cx, cy))
+        if (!(rgb >> 16 == (rgb >> 8 & 255) && (rgb >> 8 & 255) == (rgb & 255)))
             n++;
-    }
-    SelectObject(hdcMem, hOld);
-    DeleteObject(hbm);
-    DeleteDC(hdcMem);
-    ReleaseDC(nullptr, hdcScreen);
     return n;
 }
 
@@ -428,6 +393,27 @@ int Names(const char* szSaver, DWORD cbQuotations, DWORD cbFont)
     return bOk ? 0 : 1;
 }
 
+int Reuse(const char* szSaver, const char* szFolder)
+{
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi;
+    std::string strLine = std::string("\"") + szSaver + "\" /s";
+    if (!CreateProcessA(nullptr, strLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &si,
+                        &pi)) {
+        std::printf("cannot start %s (error %lu)\n", strLine.c_str(), GetLastError());
+        return 1;
+    }
+    std::string strOwn = szFolder;
+    strOwn = strOwn.substr(0, strOwn.find_last_of('\\') + 1) + std::to_string(pi.dwProcessId);
+    const bool bMoved = MoveFileA(szFolder, strOwn.c_str()) != FALSE;
+    std::printf("the new copy is process %lu; the killed copy's folder renamed %s: %s\n", pi.dwProcessId,
+                strOwn.c_str(), bMoved ? "yes" : "no");
+    ResumeThread(pi.hThread);
+    // The test ends the copy with a key once it shows the credits.
+    return EndsWithZero(pi, 120000, "the copy did not end") && bMoved ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -439,6 +425,8 @@ int main(int argc, char** argv)
         return Preview(argv[2], true);
     if (argc == 3 && std::strcmp(argv[1], "about") == 0)
         return About(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "reuse") == 0)
+        return Reuse(argv[2], argv[3]);
     if (argc == 5 && std::strcmp(argv[1], "names") == 0)
         return Names(argv[2], std::strtoul(argv[3], nullptr, 10), std::strtoul(argv[4], nullptr, 10));
     if (argc >= 5 && std::strcmp(argv[1], "settings") == 0)
@@ -446,7 +434,8 @@ int main(int argc, char** argv)
     if (argc == 5 && std::strcmp(argv[1], "settings-restore") == 0)
         return RestoreBuiltIn(argv[2], argv[3], std::strcmp(argv[4], "ok") == 0);
     std::fprintf(stderr,
-                 "usage: probe preview|preview-exit|about SAVER, probe names SAVER QUOTATION_BYTES FONT_BYTES,\n"
-                 "       probe settings HOST FONT SPEED FILE..., or probe settings-restore HOST FONT ok|cancel\n");
+                 "usage: probe preview|preview-exit|about SAVER, probe reuse SAVER FOLDER,\n"
+                 "       probe names SAVER QUOTATION_BYTES FONT_BYTES, probe settings HOST FONT SPEED FILE...,\n"
+                 "       or probe settings-restore HOST FONT ok|cancel\n");
     return 2;
 }

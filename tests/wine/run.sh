@@ -3,10 +3,10 @@
 # the test's own, made once for all cases and removed afterwards: installed
 # by dovrelin-setup.exe (when it is built; SETUP is "none" otherwise) and run
 # from there, its settings dialog, and uninstalled.
-#   run.sh SAVER PROBE SETTINGS_HOST SETUP VERSION SCREENSHOT_FOLDER
+#   run.sh SAVER PROBE PREVIEW_TEST SETTINGS_HOST SETUP VERSION SCREENSHOT_FOLDER
 # Exit code 0: every case held; 1: a case failed; 77: Wine cannot run here.
 set -u
-saver=$1 probe=$2 settings_host=$3 setup=$4 version=$5 shots=$6
+saver=$1 probe=$2 preview_test=$3 settings_host=$4 setup=$5 version=$6 shots=$7
 built=$saver
 
 needs="Xvfb xdotool import convert python3"
@@ -34,6 +34,29 @@ pixels() {
   convert "$1" -format %c histogram:info:- | awk -v c="$2" 'toupper($0) ~ c" " { n += $1 } END { print n + 0 }'
 }
 # The saver's files anywhere in the prefix.
+# What the saver left anywhere in the prefix, its files and its folders, on one line.
+left_behind() {
+  find "$drive" \( -iname '*dvt*.tmp' -o -name dvhebrew.ttf -o -name dvhebtmp.fot -o -path '*/AppData/Local/Dovrelin*' \) \
+    -print | tr '\n' ' '
+}
+# Shows a Windows program's log; ok when it ended with exit code 0 and
+# nothing of the saver's is left.
+#   ended_clean LOG CODE WHAT
+ended_clean() {
+  show "$1"
+  left=$(left_behind)
+  if [ "$2" -eq 0 ] && [ -z "$left" ]; then ok "$3: exit 0, nothing left"; else fail "$3: exit code $2, left: $left"; fi
+}
+# Waits up to $1 seconds for the credits' neon red on the screen, the last
+# screenshot in $work/shot.png.
+credits_shown() {
+  for _ in $(seq $(($1 * 2))); do
+    import -window root "$work/shot.png"
+    [ "$(pixels "$work/shot.png" '#FF0066')" -ge 200 ] && return 0
+    sleep 0.5
+  done
+  return 1
+}
 saver_files() {
   find "$drive" \( -iname '*dvt*.tmp' -o -name dvhebrew.ttf -o -name dvhebtmp.fot \) -print
 }
@@ -253,6 +276,34 @@ timeout 30 wine "$saver" /a >/dev/null 2>&1
 code=$?
 if [ "$code" -eq 0 ] && [ -z "$(full_screen_windows)" ]; then ok "/a: nothing to do, exit 0"; else fail "/a: exit code $code"; fi
 
+echo "--- /p in a window of the test's own process, where Wine shows its pixels"
+timeout 120 wine "$preview_test" >"$work/preview-test.log" 2>&1
+ended_clean "$work/preview-test.log" $? "the preview's pixels: the whole desktop scaled down, clean"
+
+echo "--- a copy killed from outside, then its process number given to the next copy"
+timeout 300 wine "$saver" /s >"$work/killed.log" 2>&1 &
+killed_pid=$!
+credits_shown 60 || fail "the copy to be killed did not show the credits"
+folder=$(find "$local_app_data/Dovrelin" -mindepth 1 -maxdepth 1 -type d | head -n 1)
+wine taskkill /f /im dovrelin.scr >"$work/taskkill.log" 2>&1
+wait_for 30 "$killed_pid" >/dev/null
+if [ -n "$folder" ] && [ -f "$folder/dovrelin.lock" ] && [ -f "$folder/dvhebrew.ttf" ] && [ -f "$folder/dvhebtmp.fot" ]; then
+  ok "taskkill /f: the copy left its folder $(basename "$folder") with its files and its lock, no one's now"
+else
+  fail "taskkill /f did not leave the copy's folder: $(find "$local_app_data" -path '*Dovrelin*' | tr '\n' ' ')"
+fi
+timeout 200 wine "$probe" reuse "$saver_w" "$(winepath -w "$folder")" >"$work/probe-reuse.log" 2>&1 &
+probe_pid=$!
+if credits_shown 60; then
+  ok "the copy with the killed copy's number runs: the credits show"
+else
+  cp "$work/shot.png" "$shots/reuse-missing.png"
+  fail "the copy with the killed copy's number shows no credits"
+fi
+xdotool key space
+wait_for 60 "$probe_pid"
+ended_clean "$work/probe-reuse.log" $? "the copy with the killed copy's number, ended by a key"
+
 echo "--- the settings dialog"
 # The user's own files, in a folder of theirs.
 mine="$drive/my quotations"
@@ -385,5 +436,8 @@ if [ "$setup" != none ]; then
   if [ -z "$wrong" ]; then ok "/AllUsers /S uninstalled, leaving the screen saver the user chose since"; else fail "$wrong"; fi
 fi
 
+# The user's own quotation files, which the uninstaller keeps, go too: the
+# tests after this one share the prefix.
+rm -rf "$roaming/Dovrelin"
 echo "screenshots in $shots"
 exit $failed

@@ -19,6 +19,24 @@ namespace {
 constexpr wchar_t kClassName[] = L"TamrelScreenSaver"; // the saver's own class name, as tools look for it
 // How often a preview looks whether the window it lives in is still there.
 constexpr int64_t kPreviewWatchUs = 500000;
+// A wait shorter than this, between two of the program's writes, does not
+// watch the message queue: input waits for the next look at it.
+constexpr int64_t kWatchQueueUs = 20000;
+// How long the queue may go unread while the program draws.
+constexpr int64_t kPeekEveryUs = 16000;
+
+// NtDelayExecution where it sleeps to the microsecond without leaving the
+// process, as Wine's does (its waits on objects go through its server, and
+// overshoot by up to a millisecond); null on Windows, whose sleep keeps to
+// the system's timer tick.
+using Delay = LONG(NTAPI*)(BOOLEAN alertable, const LARGE_INTEGER* interval);
+Delay ExactDelay()
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (!ntdll || !GetProcAddress(ntdll, "wine_get_version"))
+        return nullptr;
+    return reinterpret_cast<Delay>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtDelayExecution")));
+}
 
 class WindowScreen : public Screen {
 public:
@@ -47,6 +65,7 @@ private:
     std::vector<HWND> black_;
     HWND parent_ = nullptr;
     HANDLE parentProgram_ = nullptr;
+    HDC window_ = nullptr; // the saver window's own DC
     HDC memory_ = nullptr;
     HBITMAP picture_ = nullptr;
     HGDIOBJ previous_ = nullptr;
@@ -54,8 +73,13 @@ private:
     Extent size_;
     HANDLE timer_ = nullptr;
     bool finePeriod_ = false;
+    Delay exactDelay_ = ExactDelay();
     bool cursorShown_ = true;
     bool destroyed_ = false;
+    // Whether the queue must be read at the next pump: a look at it found a
+    // message, or a wait that watched it ended.
+    bool peekDue_ = true;
+    int64_t peekedUs_ = 0;
     std::vector<Event> queued_;
 };
 
@@ -63,6 +87,10 @@ bool RegisterClassOnce()
 {
     static const bool registered = [] {
         WNDCLASSW wc{};
+        // A DC of each window's own: one that the system hands out afresh for
+        // every frame is set up afresh (under Wine, reading the X server's
+        // font defaults each time).
+        wc.style = CS_OWNDC;
         wc.lpfnWndProc = DefWindowProcW; // each window is given the screen's own procedure
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
@@ -105,6 +133,7 @@ bool WindowScreen::Make(const Area& saver, const std::vector<Area>& black, HWND 
         error = "cannot open the saver's window (error " + std::to_string(GetLastError()) + ")";
         return false;
     }
+    window_ = GetDC(saver_);
     RECT client;
     GetClientRect(saver_, &client);
     size_ = Extent{std::max<int>(client.right, 1), std::max<int>(client.bottom, 1)};
@@ -145,8 +174,10 @@ WindowScreen::~WindowScreen()
     ShowCursor(true);
     for (HWND hwnd : black_)
         DestroyWindow(hwnd);
-    if (saver_ && !destroyed_)
+    if (saver_ && !destroyed_) {
+        ReleaseDC(saver_, window_);
         DestroyWindow(saver_);
+    }
     if (memory_) {
         if (previous_)
             SelectObject(memory_, previous_);
@@ -260,15 +291,24 @@ void WindowScreen::Show(const std::vector<View>& changed)
 {
     if (destroyed_ || changed.empty())
         return;
-    HDC dc = GetDC(saver_);
     for (const View& v : changed)
-        BitBlt(dc, v.x, v.y, v.width, v.height, memory_, v.x, v.y, SRCCOPY);
-    ReleaseDC(saver_, dc);
+        BitBlt(window_, v.x, v.y, v.width, v.height, memory_, v.x, v.y, SRCCOPY);
     GdiFlush();
+    // Wine sends a window's picture on to the X server when the program
+    // finds its queue empty: a look at it.
+    MSG msg;
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_NOYIELD))
+        peekDue_ = true;
+    peekedUs_ = ClockUs();
 }
 
 void WindowScreen::Pump(std::vector<Event>& events)
 {
+    const int64_t now = ClockUs();
+    if (!peekDue_ && now - peekedUs_ < kPeekEveryUs)
+        return;
+    peekDue_ = false;
+    peekedUs_ = now;
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
@@ -286,18 +326,25 @@ void WindowScreen::Sleep(int64_t untilUs)
     int64_t waitUs = untilUs < 0 ? -1 : std::max<int64_t>(0, untilUs - ClockUs());
     if (parent_)
         waitUs = waitUs < 0 ? kPreviewWatchUs : std::min(waitUs, kPreviewWatchUs);
-    if (waitUs < 0) {
-        MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        return;
-    }
     LARGE_INTEGER due;
     due.QuadPart = -waitUs * 10; // relative, in 100 ns
-    if (timer_ && SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE)) {
-        MsgWaitForMultipleObjectsEx(1, &timer_, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        CancelWaitableTimer(timer_);
-    } else {
-        MsgWaitForMultipleObjectsEx(0, nullptr, DWORD((waitUs + 999) / 1000), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (waitUs >= 0 && waitUs < kWatchQueueUs) {
+        if (exactDelay_) {
+            exactDelay_(FALSE, &due);
+        } else if (timer_ && SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE)) {
+            WaitForSingleObject(timer_, INFINITE);
+        } else {
+            ::Sleep(DWORD(waitUs / 1000));
+        }
+        return;
     }
+    peekDue_ = true;
+    if (waitUs < 0)
+        MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    else if (timer_ && SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE))
+        MsgWaitForMultipleObjectsEx(1, &timer_, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    else
+        MsgWaitForMultipleObjectsEx(0, nullptr, DWORD((waitUs + 999) / 1000), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
 
 bool WindowScreen::Gone()

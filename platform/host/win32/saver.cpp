@@ -1,0 +1,55 @@
+#include "platform/host/win32/saver.h"
+
+#include "platform/host/host.h"
+#include "platform/host/quotes_file.h"
+#include "platform/host/win32/command_line.h"
+#include "platform/host/win32/settings.h"
+#include "platform/resources.h"
+
+#include <vector>
+
+namespace platform::host::win32 {
+
+std::optional<Options> SaverOptions(const std::string& line, int& code, std::string& error)
+{
+    const SaverCommand command = ParseCommandLine(line.c_str());
+    Options options;
+    options.commandLine = "/s";
+    switch (command.mode) {
+    case Mode::ChangePassword: code = 0; return std::nullopt; // the saver has no password
+    case Mode::Invalid:
+        error = "/p needs the number of the window to preview in: \"" + line + "\"";
+        code = 2;
+        return std::nullopt;
+    case Mode::Configure: options.commandLine = "/c"; [[fallthrough]];
+    case Mode::Preview:
+        if (command.window)
+            options.windowId = command.window;
+        break;
+    case Mode::Run: break;
+    }
+    if (command.mode != Mode::Configure) {
+        const SaverSettings settings = LoadSettings();
+        options.speed = settings.speed;
+        options.quotesFile = settings.quotesFile;
+    }
+    return options;
+}
+
+int RunSaver(const Options& options, std::string& error)
+{
+    // A file that has become unreadable or broken since it was chosen is said
+    // once (its lines on stderr), and the built-in quotations shown.
+    std::vector<Resource> resources;
+    std::string quotations;
+    if (!ResourcesWithQuotations(options.quotesFile, ProgramResources(), resources, quotations))
+        resources.assign(ProgramResources().begin(), ProgramResources().end());
+    InstallResources(resources);
+    std::unique_ptr<Backend> backend = Host::Pick(options, error);
+    if (!backend)
+        return 2;
+    Host host(options, std::move(backend));
+    return host.Run(error);
+}
+
+} // namespace platform::host::win32

@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""dovrelin.scr /s on two monitors side by side, on Xorg's dummy driver: the
+saver fills the primary monitor (the right-hand one, of another size, so
+that Windows places the other at negative coordinates), a window covers
+the other in black, and a move of the pointer on the other ends the saver.
+
+    monitors.py SAVER
+
+Exit code 0: every case held; 1: a case failed; 77: Wine or Xorg's dummy
+driver cannot run here (the reason is printed)."""
+import shutil
+import subprocess
+import sys
+import time
+
+from dummy_xorg import DummyXorg, unavailable
+from frames import NEON
+from wine import Wine, check, result, skip
+
+SAVER = sys.argv[1]
+OUTPUTS = [("DUMMY0", 1024, 768), ("DUMMY1", 800, 600)]
+PRIMARY = "DUMMY1"
+
+
+def windows(x):
+    """The places of the saver's visible windows: [(x, y, width, height)]."""
+    found = []
+    ids = x.run("xdotool", "search", "--onlyvisible", "--classname", "dovrelin.scr").stdout.split()
+    for window in ids:
+        shell = dict(line.split("=", 1) for line in
+                     x.run("xdotool", "getwindowgeometry", "--shell", window).stdout.split())
+        place = tuple(int(shell[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        if place[2] > 1 and place[3] > 1:  # Wine's own 1 x 1 windows aside
+            found.append(place)
+    return sorted(found)
+
+
+def pixels_in(shot, area):
+    """The RGB bytes of a screenshot's rectangle (x, y, width, height)."""
+    width, _, rgb = shot
+    x, y, w, h = area
+    return b"".join(rgb[((y + row) * width + x) * 3:((y + row) * width + x + w) * 3] for row in range(h))
+
+
+def neon_count(data):
+    target = bytes(NEON)
+    return sum(1 for i in range(0, len(data), 3) if data[i:i + 3] == target)
+
+
+def main():
+    for tool in ("xdotool", "xsetroot", "import", "convert", "identify"):
+        if not shutil.which(tool):
+            skip("%s is not installed (scripts/setup installs it)" % tool)
+    why = unavailable()
+    if why:
+        skip("two monitors on Xorg's dummy driver: %s" % why)
+    with Wine() as wine:
+        try:
+            server = DummyXorg(OUTPUTS, PRIMARY)
+            x = server.__enter__()
+        except RuntimeError as e:
+            skip("two monitors on Xorg's dummy driver: %s" % e)
+        try:
+            run(wine, x)
+        finally:
+            wine.stop()
+            server.__exit__(None, None, None)
+    return result()
+
+
+def run(wine, x):
+    monitors = x.monitors()
+    primary = next((m[1:5] for m in monitors if m[5]), None)
+    other = next((m[1:5] for m in monitors if not m[5]), None)
+    if not check(len(monitors) == 2 and primary == (1024, 0, 800, 600) and other == (0, 0, 1024, 768),
+                 "two monitors side by side, the primary on the right: %s" % monitors):
+        return
+    # A grey desktop, which shows where no window covers it.
+    x.run("xsetroot", "-solid", "#808080")
+    x.run("xdotool", "mousemove", "300", "300")  # on the other monitor
+    saver = wine.start(x, SAVER, "/s")
+    shot, deadline = None, time.monotonic() + 60
+    while time.monotonic() < deadline:
+        shot = x.shot()
+        if neon_count(pixels_in(shot, primary)) > 500:
+            break
+        time.sleep(0.5)
+    check(neon_count(pixels_in(shot, primary)) > 500, "the credits on the primary monitor")
+    places = windows(x)
+    check(places == sorted([primary, other]),
+          "one window of the saver's fills the primary monitor, one the other: %s" % places)
+    check(not pixels_in(shot, other).strip(b"\0"), "the other monitor is black")
+    x.run("xdotool", "mousemove", "500", "500")
+    try:
+        code = saver.wait(20)
+    except subprocess.TimeoutExpired:
+        saver.kill()
+        code = None
+    check(code == 0, "a move of the pointer on the other monitor ended the saver, exit code %s" % code)
+    wine.stop()
+    check(not wine.left(), "nothing left %s" % wine.left())
+
+
+if __name__ == "__main__":
+    sys.exit(main())
