@@ -98,7 +98,8 @@ def run(wine, x):
         code = None
     check(code == 0, "a move of the pointer on the other monitor ended the saver, exit code %s" % code)
     wine.stop()
-    check(not wine.left(), "nothing left %s" % wine.left())
+    left = wine.left()
+    check(not left, "the saver left %s" % (left or "nothing"))
 
 
 if __name__ == "__main__":
