@@ -69,6 +69,10 @@ def unavailable():
     return None
 
 
+class CannotStart(Exception):
+    """Xorg, or xrandr's setting up of its monitors, failed: why."""
+
+
 class DummyXorg(Xvfb):
     def __init__(self, outputs, primary):
         super().__init__(sum(o[1] for o in outputs), max(o[2] for o in outputs))
@@ -95,7 +99,7 @@ class DummyXorg(Xvfb):
         if not number:
             self.process.wait()
             shutil.rmtree(self.folder, ignore_errors=True)
-            raise RuntimeError("Xorg did not start: %s" % self.last_error())
+            raise CannotStart("Xorg did not start: %s" % self.last_error())
         self.display = ":" + number
         self.env = dict(os.environ, DISPLAY=self.display)
         self.env.pop("WAYLAND_DISPLAY", None)
@@ -119,7 +123,7 @@ class DummyXorg(Xvfb):
     def xrandr(self, *args):
         done = self.run("xrandr", *args)
         if done.returncode != 0:
-            raise RuntimeError("xrandr %s: %s" % (" ".join(args), done.stderr.strip()))
+            raise CannotStart("xrandr %s: %s" % (" ".join(args), done.stderr.strip()))
 
     def monitors(self):
         """xrandr's list of monitors: [(name, x, y, width, height, primary)]."""

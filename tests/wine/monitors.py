@@ -13,7 +13,7 @@ import subprocess
 import sys
 import time
 
-from dummy_xorg import DummyXorg, unavailable
+from dummy_xorg import CannotStart, DummyXorg, unavailable
 from frames import NEON
 from wine import Wine, check, result, skip
 
@@ -56,15 +56,11 @@ def main():
         skip("two monitors on Xorg's dummy driver: %s" % why)
     with Wine() as wine:
         try:
-            server = DummyXorg(OUTPUTS, PRIMARY)
-            x = server.__enter__()
-        except RuntimeError as e:
+            with DummyXorg(OUTPUTS, PRIMARY) as x:
+                run(wine, x)
+                wine.stop()
+        except CannotStart as e:
             skip("two monitors on Xorg's dummy driver: %s" % e)
-        try:
-            run(wine, x)
-        finally:
-            wine.stop()
-            server.__exit__(None, None, None)
     return result()
 
 
@@ -98,7 +94,8 @@ def run(wine, x):
         code = None
     check(code == 0, "a move of the pointer on the other monitor ended the saver, exit code %s" % code)
     wine.stop()
-    check(not wine.left(), "nothing left %s" % wine.left())
+    left = wine.left()
+    check(not left, "the saver left %s" % (left or "nothing"))
 
 
 if __name__ == "__main__":

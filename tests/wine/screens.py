@@ -43,8 +43,8 @@ def windows_run(x, wine):
         saver.kill()
         code = None
     wine.stop()
-    check(code == 0 and not wine.left(), "dovrelin.scr ended by a key, exit code %s, nothing left %s"
-          % (code, wine.left()))
+    left = wine.left()
+    check(code == 0 and not left, "dovrelin.scr ended by a key, exit code %s, %s" % (code, left or "nothing left"))
     return animation
 
 
@@ -70,8 +70,8 @@ def size(wine, width, height):
         return
     ours, theirs = cap_height(windows.shots[-1], width), cap_height(linux.shots[-1], width)
     check(ours is not None and theirs is not None and abs(ours - theirs) <= k,
-          "the credits' capital D: %s px under Wine, %s px on Linux (%s emulated pixels of %d real)"
-          % (ours, theirs, theirs and round(theirs / k, 1), k))
+          "the credits' capital D: %s px under Wine, %s px on Linux (%s emulated pixels, each %d x %d real)"
+          % (ours, theirs, theirs and round(theirs / k, 1), k, k))
     seen = set().union(*(colours(shot) for shot in windows.shots))
     stray = seen - STATIC_COLOURS - CREDITS_COLOURS
     check(not stray, "only the system palette's colours on the screen in %d screenshots while the credits came and "

@@ -10,8 +10,6 @@ import sys
 import tempfile
 
 SKIP = 77
-# Wine's lines about the 32-bit half it lacks say nothing of a case.
-NOISE = ("wine32", "multiarch", "dpkg --add", "apt-get install")
 failures = []
 
 
@@ -106,7 +104,3 @@ class Wine:
                         (low.startswith("~dvt") and low.endswith(".tmp")):
                     found.append(os.path.join(top, name))
         return found
-
-
-def quiet(text):
-    return "\n".join(line for line in text.splitlines() if not any(n in line for n in NOISE))

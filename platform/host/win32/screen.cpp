@@ -65,7 +65,9 @@ private:
     std::vector<HWND> black_;
     HWND parent_ = nullptr;
     HANDLE parentProgram_ = nullptr;
-    HDC window_ = nullptr; // the saver window's own DC
+    bool parentGone_ = false;
+    int64_t watchedUs_ = 0; // when the preview last looked for its parent
+    HDC window_ = nullptr;  // the saver window's own DC
     HDC memory_ = nullptr;
     HBITMAP picture_ = nullptr;
     HGDIOBJ previous_ = nullptr;
@@ -328,6 +330,8 @@ void WindowScreen::Sleep(int64_t untilUs)
         waitUs = waitUs < 0 ? kPreviewWatchUs : std::min(waitUs, kPreviewWatchUs);
     LARGE_INTEGER due;
     due.QuadPart = -waitUs * 10; // relative, in 100 ns
+    // The timer goes off once; a wait that ended for a message leaves it
+    // set, and the next wait sets it afresh.
     if (waitUs >= 0 && waitUs < kWatchQueueUs) {
         if (exactDelay_) {
             exactDelay_(FALSE, &due);
@@ -349,12 +353,16 @@ void WindowScreen::Sleep(int64_t untilUs)
 
 bool WindowScreen::Gone()
 {
-    if (destroyed_)
+    if (destroyed_ || parentGone_)
         return true;
-    if (!parent_)
+    // Each look asks the system (under Wine, its server): now and then.
+    const int64_t now = ClockUs();
+    if (!parent_ || now - watchedUs_ < kPreviewWatchUs)
         return false;
+    watchedUs_ = now;
     const bool programEnded = parentProgram_ && WaitForSingleObject(parentProgram_, 0) == WAIT_OBJECT_0;
-    return programEnded || !IsWindow(parent_);
+    parentGone_ = programEnded || !IsWindow(parent_);
+    return parentGone_;
 }
 
 void WindowScreen::ShowCursor(bool shown)
