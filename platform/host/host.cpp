@@ -24,6 +24,10 @@ Host::~Host()
 {
     if (ActiveSystem() == this)
         InstallSystem(nullptr);
+    // The back end's end may talk to a display server that no longer
+    // answers: the signals' watchdog stays until it is done.
+    backend_.reset();
+    signals_.reset();
 }
 
 std::unique_ptr<Backend> Host::Pick(const Options& options, std::string& error)
@@ -124,7 +128,6 @@ int Host::Finish(int result, std::string& error)
         }
         InstallSystem(nullptr);
         ReleaseSingleInstance();
-        signals_.reset();
         trace_.reset();
         started_ = false;
     }

@@ -148,7 +148,6 @@ public:
     void Sleep(int64_t untilUs) override;
     bool Gone() const override { return target_ && target_->Gone(); }
     std::string TakeFailure() override { return std::exchange(failure_, {}); }
-    void Stopping() override { stopping_ = true; }
     void Touch(const RECT& r) override;
     bool Pending(const Display& display) const override
     {
@@ -184,29 +183,27 @@ private:
     std::unique_ptr<X11Target> target_;
     int eventFd_ = -1;
     std::string failure_;
-    bool stopping_ = false;
 };
 
 SdlBackend::~SdlBackend()
 {
     frame_.reset();
-    if (picture_ && (stopping_ || Gone()))
-        picture_->Forget(!stopping_);
+    // A window gone takes what was made on it along; the rest is given back.
+    // A display server that no longer answers after a signal keeps nothing
+    // waiting: the watchdog of the signals ends the program without it.
+    if (picture_ && Gone())
+        picture_->Forget(true);
     picture_.reset();
     if (canvas_)
         SDL_FreeSurface(canvas_);
-    // Ended by a signal, the display server may be the reason (stopped, or
-    // hung): the process's end closes the connection without asking it.
-    if (!stopping_) {
-        for (SDL_Window* w : blackWindows_)
-            SDL_DestroyWindow(w);
-        if (window_)
-            SDL_DestroyWindow(window_);
-        if (target_)
-            target_->Settle();
-        if (sdl_)
-            SDL_Quit();
-    }
+    for (SDL_Window* w : blackWindows_)
+        SDL_DestroyWindow(w);
+    if (window_)
+        SDL_DestroyWindow(window_);
+    if (target_)
+        target_->Settle();
+    if (sdl_)
+        SDL_Quit();
     // Errors of the window's that come while it is taken down are no one's.
     target_.reset();
 }

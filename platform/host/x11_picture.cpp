@@ -189,6 +189,10 @@ void X11Picture::Forget(bool settle)
 {
     if (settle)
         XSync(server_->display, False);
+    // A GC outlives the window it was made for, and its memory is ours.
+    if (server_->gc)
+        XFreeGC(server_->display, server_->gc);
+    server_->gc = nullptr;
     server_->display = nullptr;
     server_->desktop.display = nullptr;
 }
