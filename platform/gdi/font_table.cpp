@@ -130,11 +130,15 @@ std::shared_ptr<const FaceInfo> MapFont(const LOGFONT& lf)
         family = FirstFound(SubstitutesFor(name));
     if (!family)
         family = FirstFound(SubstitutesFor("sans-serif"));
-    // Another script's font in its place would draw the wrong letters.
+    // Another script's font in its place would draw the wrong letters: the
+    // program is told to end, and the screen shows nothing more. Until it
+    // has ended, a face it holds keeps its sprites whole.
     if (!family) {
         platform::ReportFailure("no font on this system draws the face \"" + name +
                                 "\", nor a sans-serif in its place (fontconfig finds none)");
-        return nullptr;
+        if (Families().empty())
+            return nullptr;
+        family = &Families().front();
     }
     const FaceEntry* face = ClosestFace(*family, weight, italic);
     if (!face || !face->Info())

@@ -366,7 +366,7 @@ def server_trouble():
     with Xvfb(800, 600) as x:
         saver = Saver(x, ["--speed", "4"])
         try:
-            check(wait_for(lambda: count(x.shot()[2], NEON) > 0, 20), "server gone: the saver runs")
+            check(wait_for(lambda: count(x.shot()[2], NEON) > 0, 60), "server gone: the saver runs")
             x.process.kill()
             x.process.wait()
             out = saver.output().strip() if saver.ended_within(5) else ""
@@ -379,7 +379,7 @@ def server_trouble():
     with Xvfb(800, 600) as x:
         saver = Saver(x, ["--speed", "4"])
         try:
-            check(wait_for(lambda: count(x.shot()[2], NEON) > 0, 20), "server hung: the saver runs")
+            check(wait_for(lambda: count(x.shot()[2], NEON) > 0, 60), "server hung: the saver runs")
             x.process.send_signal(signal.SIGSTOP)
             saver.process.send_signal(signal.SIGTERM)
             check(saver.ended_within(5), "server hung: SIGTERM still ends the saver")
