@@ -125,3 +125,19 @@ TEST_F(HostOnRecorder, FramesKeepToTheGridFromTheFirstFrame)
 }
 
 } // namespace
+
+namespace {
+
+// Once the program is on its way out (here a failure of the platform's),
+// nothing more is drawn: the screen is not shown any longer, and however
+// large it is the end does not wait for its pixels.
+TEST_F(HostOnRecorder, NothingIsDrawnOnceTheProgramIsClosing)
+{
+    host.Failed("the test ends the program");
+    sprite->Show(hdc, 10, 10);
+    sprite->GlideTo(hdc, 200, 100, 5);
+    const std::vector<uint8_t> pixels = platform::ActiveDisplay()->Pixels();
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), kInk), 0);
+}
+
+} // namespace
