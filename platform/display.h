@@ -32,8 +32,8 @@ public:
     std::vector<uint8_t> Pixels() const;
 
     // Moves the rectangle's pixels by (dx, dy), clipped to the rectangle;
-    // what the move uncovers keeps its pixels.
-    void Scroll(const RECT& area, int dx, int dy);
+    // what the move uncovers keeps its pixels. False when nothing moved.
+    bool Scroll(const RECT& area, int dx, int dy);
 
     const std::array<PALETTEENTRY, 256>& SystemPalette() const { return system_; }
     SlotUse Use(int slot) const { return use_[size_t(slot)]; }
@@ -59,6 +59,20 @@ public:
         if (observer_)
             observer_(r);
     }
+    // Called instead, when one is set, after a scroll moved the pixels of
+    // `area` (clipped to the screen) by (dx, dy): a host may move what it
+    // shows rather than draw it again.
+    void SetScrollObserver(std::function<void(const RECT&, int, int)> observer)
+    {
+        scrollObserver_ = std::move(observer);
+    }
+    void NotifyScroll(const RECT& area, int dx, int dy) const
+    {
+        if (scrollObserver_)
+            scrollObserver_(area, dx, dy);
+        else
+            NotifyWrite(area);
+    }
     // Called before the screen's pixels are read (a copy from the screen, a
     // scroll): the host settles what the writes so far cost there.
     void SetReadObserver(std::function<void()> observer) { readObserver_ = std::move(observer); }
@@ -78,6 +92,7 @@ private:
     uint32_t generation_ = 0;
     bool frozen_ = false;
     std::function<void(const RECT&)> observer_;
+    std::function<void(const RECT&, int, int)> scrollObserver_;
     std::function<void()> readObserver_;
 };
 

@@ -341,9 +341,30 @@ struct Shown {
                 display.Row(y)[x] = slots[random() % slots.size()];
         frame.Touch(r);
     }
-    void Send()
+    // A scroll of the display, followed by the frame.
+    void Scroll(const RECT& area, int dx, int dy)
     {
-        for (const View& v : frame.Update(display, reinterpret_cast<uint8_t*>(pixels.data()), screen.width * 4)) {
+        if (display.Scroll(area, dx, dy))
+            frame.Scroll(area, dx, dy);
+    }
+    // With `moves`, the window system itself moves what scrolled, as a copy
+    // on the screen does (every pixel read before any is written).
+    void Send(bool moves = false)
+    {
+        std::vector<Moved> moved;
+        const std::vector<View> changed = frame.Update(display, reinterpret_cast<uint8_t*>(pixels.data()),
+                                                       screen.width * 4, moves ? &moved : nullptr);
+        for (const Moved& m : moved) {
+            const View& t = m.to;
+            ASSERT_TRUE(t.x - m.dx >= 0 && t.y - m.dy >= 0 && t.x - m.dx + t.width <= screen.width &&
+                        t.y - m.dy + t.height <= screen.height && t.x >= 0 && t.y >= 0 &&
+                        t.x + t.width <= screen.width && t.y + t.height <= screen.height);
+            const std::vector<uint32_t> before = sent;
+            for (int y = t.y; y < t.y + t.height; ++y)
+                std::copy_n(&before[size_t(y - m.dy) * size_t(screen.width) + size_t(t.x - m.dx)], t.width,
+                            &sent[size_t(y) * size_t(screen.width) + size_t(t.x)]);
+        }
+        for (const View& v : changed) {
             ASSERT_TRUE(v.x >= 0 && v.y >= 0 && v.width > 0 && v.height > 0 && v.x + v.width <= screen.width &&
                         v.y + v.height <= screen.height);
             for (int y = v.y; y < v.y + v.height; ++y)
@@ -417,6 +438,30 @@ TEST(Frame, WhatIsSentEqualsAConversionOfTheWholeDisplay)
              s.display.Scroll(area, -5, 3);
              s.frame.Touch(area);
          }},
+        {"the desktop scrolled up one row, followed",
+         [](Shown& s) {
+             s.Scroll(RECT{0, 0, s.Width(), s.Height()}, 0, -1);
+         }},
+        {"writes, scrolls up and down and writes again in one frame",
+         [](Shown& s) {
+             const RECT all{0, 0, s.Width(), s.Height()};
+             s.Write(RECT{40, 100, 90, 130});
+             s.Scroll(all, 0, -1);
+             s.Scroll(all, 0, -2);
+             s.Write(RECT{0, s.Height() - 2, s.Width(), s.Height()});
+             s.Scroll(all, 0, 3);
+             s.Write(RECT{200, 0, 260, 9});
+             s.Scroll(all, 0, -1);
+         }},
+        {"an area scrolled down and left, followed",
+         [](Shown& s) {
+             s.Write(RECT{20, 20, 40, 40});
+             s.Scroll(RECT{5, 0, 250, 230}, -5, 3);
+         }},
+        {"scrolled by more than half the area",
+         [](Shown& s) {
+             s.Scroll(RECT{0, 50, s.Width(), 150}, 0, -70);
+         }},
         {"twenty scattered writes",
          [](Shown& s) {
              for (int i = 0; i < 20; ++i)
@@ -450,17 +495,43 @@ TEST(Frame, WhatIsSentEqualsAConversionOfTheWholeDisplay)
          }},
         {"drawn again whole", [](Shown& s) { s.frame.TouchAll(); }},
     };
-    for (const FrameScene& scene : scenes) {
-        SCOPED_TRACE(scene.name);
-        Shown s(scene);
-        for (size_t i = 0; i < std::min(scene.steps, std::size(steps)); ++i) {
-            const FrameStep& step = steps[i];
-            SCOPED_TRACE(step.name);
-            step.act(s);
-            s.Send();
-            ASSERT_EQ(s.sent, Converted(s.display, s.screen, s.placement));
+    for (const bool moves : {false, true})
+        for (const FrameScene& scene : scenes) {
+            SCOPED_TRACE(scene.name);
+            SCOPED_TRACE(moves ? "scrolls moved by the window system" : "scrolls moved by the frame");
+            Shown s(scene);
+            for (size_t i = 0; i < std::min(scene.steps, std::size(steps)); ++i) {
+                const FrameStep& step = steps[i];
+                SCOPED_TRACE(step.name);
+                step.act(s);
+                s.Send(moves);
+                ASSERT_EQ(s.sent, Converted(s.display, s.screen, s.placement));
+            }
         }
-    }
+}
+
+// A scroll of the whole desktop moves only the rows it changes and
+// converts only what it uncovers: a desktop of black with one band drawn.
+TEST(Frame, AScrollMovesOnlyTheRowsItChangesAndConvertsWhatItUncovers)
+{
+    const FrameScene scene{"x2", {1280, 960}, {}, Scale::Integer};
+    Shown s(scene);
+    s.Send(true);
+    s.Write(RECT{100, 200, 300, 240});
+    s.Send(true);
+    const RECT all{0, 0, s.Width(), s.Height()};
+    s.Scroll(all, 0, -1);
+    s.Scroll(all, 0, -1);
+    std::vector<Moved> moved;
+    const std::vector<View> changed =
+        s.frame.Update(s.display, reinterpret_cast<uint8_t*>(s.pixels.data()), s.screen.width * 4, &moved);
+    ASSERT_EQ(moved.size(), 2u);
+    // Rows 199..239 take what lay below them, 198..238 the next time; in
+    // real pixels, twice as many.
+    EXPECT_EQ(moved[0].to, (View{0, 2 * 199, 1280, 2 * 41}));
+    EXPECT_EQ(moved[1].to, (View{0, 2 * 198, 1280, 2 * 41}));
+    EXPECT_EQ(moved[0].dy, -2);
+    EXPECT_TRUE(changed.empty()); // what the scroll uncovered, the last row, stayed black
 }
 
 } // namespace

@@ -99,13 +99,13 @@ std::vector<uint8_t> Display::Pixels() const
     return copy;
 }
 
-void Display::Scroll(const RECT& area, int dx, int dy)
+bool Display::Scroll(const RECT& area, int dx, int dy)
 {
     const RECT clip = Intersect(area, RECT{0, 0, width_, height_});
     const int left = clip.left, right = clip.right, top = clip.top, bottom = clip.bottom;
     const int w = right - left, h = bottom - top;
     if (IsEmpty(clip) || (dx == 0 && dy == 0) || std::abs(dx) >= w || std::abs(dy) >= h)
-        return;
+        return false;
     if (dx == 0 && w == width_ && 2 * std::abs(dy) <= h) {
         // Whole rows: rotate the row table. The uncovered rows then hold the
         // buffers of the rows that left; they take back what they showed,
@@ -115,7 +115,7 @@ void Display::Scroll(const RECT& area, int dx, int dy)
         const int from = dy < 0 ? bottom + dy : top, to = dy < 0 ? bottom : top + dy;
         for (int y = from; y < to; ++y)
             std::memcpy(rows_[size_t(y)], rows_[size_t(y + dy)], size_t(width_));
-        return;
+        return true;
     }
     const int n = w - std::abs(dx);
     const int srcLeft = left + std::max(0, -dx), dstLeft = left + std::max(0, dx);
@@ -126,6 +126,7 @@ void Display::Scroll(const RECT& area, int dx, int dy)
         for (int y = bottom - 1 - dy; y >= top; --y)
             std::memmove(Row(y + dy) + dstLeft, Row(y) + srcLeft, size_t(n));
     }
+    return true;
 }
 
 PALETTEENTRY StaticColour(int i) { return kStaticColours[i]; }

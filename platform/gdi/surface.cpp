@@ -50,9 +50,13 @@ void Surface::Scroll(const RECT& r, int dx, int dy) const
     if (!screen)
         return;
     const RECT area = Intersect(r, Bounds());
-    platform::ActiveDisplay()->NotifyRead();
-    platform::ActiveDisplay()->Scroll(Offset(area, left, top), dx, dy);
-    Wrote(area);
+    platform::Display* display = platform::ActiveDisplay();
+    display->NotifyRead();
+    const RECT moved = Offset(area, left, top);
+    if (!IsEmpty(area) && display->Scroll(moved, dx, dy))
+        display->NotifyScroll(moved, dx, dy);
+    else
+        Wrote(area);
 }
 
 } // namespace platform::gdi

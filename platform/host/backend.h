@@ -58,6 +58,9 @@ public:
     // The display was written inside `r` (desktop pixels); since the
     // screen's size may change, the back end may also reopen itself here.
     virtual void Touch(const RECT& r) = 0;
+    // The display's pixels inside `area` moved by (dx, dy) (a scroll); a back
+    // end that can move what it shows says so, else it is a write.
+    virtual void Scrolled(const RECT& area, int, int) { Touch(area); }
     // Whether presenting a frame would change the screen.
     virtual bool Pending(const Display&) const { return false; }
     virtual void Present(const Display&) {}

@@ -4,6 +4,7 @@
 #include "platform/rect.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform::host {
@@ -16,6 +17,9 @@ constexpr size_t kMostRectangles = 16;
 // What sending one more rectangle costs, in real pixels sent: the request
 // and its setting up, against a few kilobytes copied.
 constexpr long long kRectangleCost = 4096;
+
+// A shown row whose colours are not yet known.
+constexpr int16_t kUnknown = -2;
 
 // The first real coordinate whose emulated one is at least `e`.
 int RealStart(long long e, int shown, int size) { return int((e * shown + size - 1) / size); }
@@ -52,7 +56,8 @@ std::bitset<256> SlotsOf(const uint8_t* row, int width)
 Frame::Frame(Extent screen, Placement placement, PixelLayout layout)
     : screen_(screen), placement_(placement), layout_(layout),
       shown_(size_t(placement.desktop.width) * size_t(placement.desktop.height)),
-      used_(size_t(placement.desktop.height)), stale_(size_t(placement.desktop.height))
+      used_(size_t(placement.desktop.height)), stale_(size_t(placement.desktop.height)),
+      uniform_(size_t(placement.desktop.height), kUnknown)
 {
     const View& v = placement_.view;
     const Extent& d = placement_.desktop;
@@ -62,6 +67,7 @@ Frame::Frame(Extent screen, Placement placement, PixelLayout layout)
         return;
     if (v.width % d.width == 0) {
         factor_ = v.width / d.width;
+        whole_ = v.height == factor_ * d.height;
     } else {
         columns_.resize(size_t(v.width));
         for (int x = 0; x < v.width; ++x)
@@ -97,7 +103,71 @@ void Frame::Touch(const RECT& r)
 
 bool Frame::Pending(const Display& display) const
 {
-    return all_ || !dirty_.empty() || display.PaletteGeneration() != generation_;
+    return all_ || !dirty_.empty() || !moves_.empty() || display.PaletteGeneration() != generation_;
+}
+
+int Frame::Uniform(int y)
+{
+    int16_t& u = uniform_[size_t(y)];
+    if (u == kUnknown) {
+        const size_t width = size_t(placement_.desktop.width);
+        const uint8_t* row = &shown_[size_t(y) * width];
+        u = std::memcmp(row, row + 1, width - 1) == 0 ? row[0] : -1;
+    }
+    return u;
+}
+
+// The rows of `area` (whole rows) that a move by dy changes: those that do
+// not show the same one colour as the row they take.
+RECT Frame::Band(const RECT& area, int dy)
+{
+    RECT band{area.left, area.bottom, area.right, area.top};
+    for (int y = std::max(area.top, area.top + dy); y < std::min(area.bottom, area.bottom + dy); ++y) {
+        const int u = Uniform(y);
+        if (u >= 0 && u == Uniform(y - dy))
+            continue;
+        band.top = std::min(band.top, int(y));
+        band.bottom = y + 1;
+    }
+    return band;
+}
+
+void Frame::Scroll(const RECT& area, int dx, int dy)
+{
+    const Extent& d = placement_.desktop;
+    const RECT clip = Intersect(area, RECT{0, 0, d.width, d.height});
+    const int w = clip.right - clip.left, h = clip.bottom - clip.top;
+    if (IsEmpty(clip) || (dx == 0 && dy == 0) || std::abs(dx) >= w || std::abs(dy) >= h || all_ || !whole_) {
+        Touch(clip);
+        return;
+    }
+    // What was written and not yet shown moves with the pixels.
+    std::vector<RECT> dirty;
+    dirty.swap(dirty_);
+    for (const RECT& r : dirty) {
+        Touch(r);
+        Touch(Intersect(Offset(Intersect(r, clip), dx, dy), clip));
+    }
+    // Whole rows move only where they change; the rest is left to the screen.
+    const bool rows = dx == 0 && w == d.width;
+    const RECT to = rows ? Band(clip, dy) : Intersect(clip, Offset(clip, dx, dy));
+    if (IsEmpty(to))
+        return;
+    const size_t width = size_t(d.width);
+    const int n = to.right - to.left;
+    auto move = [&](int y) {
+        std::memmove(&shown_[size_t(y) * width + size_t(to.left)],
+                     &shown_[size_t(y - dy) * width + size_t(to.left - dx)], size_t(n));
+        uniform_[size_t(y)] = rows ? uniform_[size_t(y - dy)] : kUnknown;
+        stale_[size_t(y)] = 1;
+    };
+    if (dy <= 0)
+        for (int y = to.top; y < to.bottom; ++y)
+            move(y);
+    else
+        for (int y = to.bottom - 1; y >= to.top; --y)
+            move(y);
+    moves_.push_back(Move{to, dx, dy});
 }
 
 // The whole screen black, the view in slot 0's colour, and the desktop
@@ -119,6 +189,8 @@ void Frame::Restart(uint8_t* pixels, int pitch)
     std::fill(shown_.begin(), shown_.end(), uint8_t(0));
     std::fill(used_.begin(), used_.end(), Slots().set(0));
     std::fill(stale_.begin(), stale_.end(), uint8_t(0));
+    std::fill(uniform_.begin(), uniform_.end(), int16_t(0));
+    moves_.clear();
     dirty_.assign(1, RECT{0, 0, placement_.desktop.width, placement_.desktop.height});
 }
 
@@ -137,6 +209,7 @@ void Frame::FindWrites(const Display& display, std::vector<RECT>& areas)
                 continue;
             std::memcpy(was + s.left, now + s.left, size_t(s.right - s.left));
             stale_[size_t(y)] = 1;
+            uniform_[size_t(y)] = kUnknown;
             changes.Add(y, s);
         }
         const std::vector<RECT> found = changes.Rectangles();
@@ -260,7 +333,34 @@ void Frame::DrawShrunk(const View& real, uint8_t* pixels, int pitch) const
     }
 }
 
-std::vector<View> Frame::Update(const Display& display, uint8_t* pixels, int pitch)
+// The scrolls since the last update, on the real screen: each a block of
+// real pixels moved by whole emulated ones.
+void Frame::ApplyMoves(uint8_t* pixels, int pitch, std::vector<Moved>* moves, std::vector<View>& changed)
+{
+    const int k = factor_;
+    for (const Move& m : moves_) {
+        const Moved real{Cover(m.to), m.dx * k, m.dy * k};
+        if (moves) {
+            moves->push_back(real);
+            continue;
+        }
+        const View& t = real.to;
+        auto move = [&](int y) {
+            std::memmove(RowAt(pixels, pitch, t.x, y), RowAt(pixels, pitch, t.x - real.dx, y - real.dy),
+                         size_t(t.width) * 4);
+        };
+        if (real.dy <= 0)
+            for (int y = t.y; y < t.y + t.height; ++y)
+                move(y);
+        else
+            for (int y = t.y + t.height - 1; y >= t.y; --y)
+                move(y);
+        changed.push_back(t);
+    }
+    moves_.clear();
+}
+
+std::vector<View> Frame::Update(const Display& display, uint8_t* pixels, int pitch, std::vector<Moved>* moves)
 {
     Slots recoloured;
     if (display.PaletteGeneration() != generation_ || all_) {
@@ -275,13 +375,15 @@ std::vector<View> Frame::Update(const Display& display, uint8_t* pixels, int pit
     }
     const bool restart = all_;
     all_ = false;
+    std::vector<View> changed;
     if (restart)
         Restart(pixels, pitch);
+    else
+        ApplyMoves(pixels, pitch, moves, changed);
     std::vector<RECT> areas;
     FindWrites(display, areas);
     if (!restart && recoloured.any())
         FindRecoloured(recoloured, areas);
-    std::vector<View> changed;
     for (const RECT& a : areas) {
         const View real = Cover(a);
         if (real.width <= 0 || real.height <= 0)

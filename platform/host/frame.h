@@ -14,6 +14,14 @@
 
 namespace platform::host {
 
+// Real pixels `to` now show what lay `dx`, `dy` away: a scroll of the
+// display, followed on the screen by a copy of what it already shows.
+struct Moved {
+    View to;
+    int dx = 0;
+    int dy = 0;
+};
+
 // Where a 32-bit real pixel keeps its colour channels.
 struct PixelLayout {
     int redShift = 16;
@@ -29,6 +37,10 @@ public:
     const Placement& Where() const { return placement_; }
     // The display was written inside `r` (desktop pixels).
     void Touch(const RECT& r);
+    // The display's pixels inside `area` moved by (dx, dy), as a scroll moves
+    // them: the frame moves its own copy alike, so that only what the move
+    // uncovers or what was written is converted again.
+    void Scroll(const RECT& area, int dx, int dy);
     // The whole screen must be drawn again (a new surface, an expose).
     void TouchAll() { all_ = true; }
     // Whether an Update would change anything it knows of.
@@ -38,13 +50,25 @@ public:
     // date with the display; returns the real rectangles it changed, each to
     // be sent on. Pixels written again with what they held are not
     // converted; a change of the system palette converts only the pixels of
-    // the slots whose colour changed.
-    std::vector<View> Update(const Display& display, uint8_t* pixels, int pitch);
+    // the slots whose colour changed. Scrolls since the last update are
+    // moved in `pixels` and among the rectangles returned, or, given
+    // `moves`, handed over there in order instead, to be done on the screen
+    // before the rectangles are sent.
+    std::vector<View> Update(const Display& display, uint8_t* pixels, int pitch, std::vector<Moved>* moves = nullptr);
 
 private:
     using Slots = std::bitset<256>;
 
+    struct Move {
+        RECT to; // desktop pixels
+        int dx, dy;
+    };
+
     void Restart(uint8_t* pixels, int pitch);
+    // The colour every pixel of a shown row has, or -1.
+    int Uniform(int y);
+    RECT Band(const RECT& area, int dy);
+    void ApplyMoves(uint8_t* pixels, int pitch, std::vector<Moved>* moves, std::vector<View>& changed);
     void FindWrites(const Display& display, std::vector<RECT>& areas);
     void FindRecoloured(const Slots& recoloured, std::vector<RECT>& areas);
     View Cover(const RECT& r) const;
@@ -56,6 +80,7 @@ private:
     Placement placement_;
     PixelLayout layout_;
     int factor_ = 0;          // each emulated pixel this many real ones wide; 0 when not whole
+    bool whole_ = false;      // and as many high
     long long rectangleCost_; // what one more rectangle costs to send, in desktop pixels
     std::vector<RECT> dirty_;
     bool all_ = true;
@@ -65,6 +90,8 @@ private:
     std::vector<uint8_t> shown_; // the desktop as last converted
     std::vector<Slots> used_;    // the slots each row of it holds, unless stale
     std::vector<uint8_t> stale_;
+    std::vector<int16_t> uniform_;    // per shown row: Uniform's answer, or kUnknown
+    std::vector<Move> moves_;         // scrolls not yet on the screen
     std::vector<int> columns_, rows_; // the desktop pixel under each real one (not shrunk)
 };
 

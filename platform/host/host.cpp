@@ -93,7 +93,8 @@ bool Host::Start(std::string& error)
     startUs_ = backend_->Virtual() ? 0 : backend_->NowUs();
     paceUs_ = backend_->NowUs();
     InstallDisplay(placement.desktop.width, placement.desktop.height);
-    ActiveDisplay()->SetWriteObserver([this](const RECT& r) { Written(r); });
+    ActiveDisplay()->SetWriteObserver([this](const RECT& r) { Written(r, 0, 0); });
+    ActiveDisplay()->SetScrollObserver([this](const RECT& r, int dx, int dy) { Written(r, dx, dy); });
     trace_ = HostTrace::FromEnvironment();
     ActiveDisplay()->SetReadObserver([this] {
         if (trace_)
@@ -124,6 +125,7 @@ int Host::Finish(int result, std::string& error)
             error_ = why;
         if (Display* display = ActiveDisplay()) {
             display->SetWriteObserver(nullptr);
+            display->SetScrollObserver(nullptr);
             display->SetReadObserver(nullptr);
         }
         InstallSystem(nullptr);
@@ -277,11 +279,14 @@ void Host::Settle(Debt debt)
     settling_ = false;
 }
 
-void Host::Written(const RECT& r)
+void Host::Written(const RECT& r, int dx, int dy)
 {
     if (trace_)
         trace_->Wrote(backend_->NowUs(), r);
-    backend_->Touch(r);
+    if (dx || dy)
+        backend_->Scrolled(r, dx, dy);
+    else
+        backend_->Touch(r);
     pictures_.Drew();
     // The display is busy with this write until its cost is paid, which
     // happens before the screen is next read.

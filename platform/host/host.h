@@ -58,7 +58,9 @@ public:
     void Failed(const std::string& reason) override { Fail(reason); }
 
 private:
-    void Written(const RECT& r);
+    // The display was written inside `r`, or its pixels there moved by
+    // (dx, dy).
+    void Written(const RECT& r, int dx, int dy);
     // The program is about to read the screen or the clock: the time its
     // writes cost is paid first (all of it, or what falls before the next
     // frame), so that a frame never falls between two writes that follow

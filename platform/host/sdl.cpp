@@ -28,16 +28,18 @@ namespace {
 
 // The descriptor the display's events arrive on, so that the back end can
 // sleep in one poll() on it and on the signal pipe; -1 when the driver
-// keeps it.
-int EventDescriptor(SDL_Window* window)
+// keeps it. On X11 also Xlib's display.
+int EventDescriptor(SDL_Window* window, void*& x11)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info))
         return -1;
 #if defined(SDL_VIDEO_DRIVER_X11)
-    if (info.subsystem == SDL_SYSWM_X11)
+    if (info.subsystem == SDL_SYSWM_X11) {
+        x11 = info.info.x11.display;
         return ConnectionNumber(info.info.x11.display);
+    }
 #endif
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)
     if (info.subsystem == SDL_SYSWM_WAYLAND) {
@@ -149,6 +151,7 @@ public:
     bool Gone() const override { return target_ && target_->Gone(); }
     std::string TakeFailure() override { return std::exchange(failure_, {}); }
     void Touch(const RECT& r) override;
+    void Scrolled(const RECT& area, int dx, int dy) override;
     bool Pending(const Display& display) const override
     {
         return picture_ ? picture_->Pending(display) : frame_ && frame_->Pending(display);
@@ -164,6 +167,9 @@ private:
     bool MakeFrame();
     void CoverOtherMonitors();
     void Take(const SDL_Event& event, std::vector<Event>& events);
+    // Whether nothing has come for SDL to read: its connection holds no
+    // input and Xlib's queue no events.
+    bool Quiet() const;
     // A real pixel of the screen from one of a window of ours.
     Spot FromWindow(Uint32 windowId, int x, int y) const;
 
@@ -182,6 +188,8 @@ private:
     std::unique_ptr<X11Picture> picture_;   // or the X server's scaling
     std::unique_ptr<X11Target> target_;
     int eventFd_ = -1;
+    void* x11_ = nullptr;    // Xlib's display, whose queue a poll() cannot see
+    int64_t nextPumpUs_ = 0; // SDL's own upkeep is pumped at least this often
     std::string failure_;
 };
 
@@ -328,7 +336,7 @@ bool SdlBackend::Show()
     if (!MakeFrame())
         return false;
     if (eventFd_ < 0)
-        eventFd_ = EventDescriptor(window_);
+        eventFd_ = EventDescriptor(window_, x11_);
     return true;
 }
 
@@ -449,10 +457,28 @@ void SdlBackend::Take(const SDL_Event& event, std::vector<Event>& events)
     }
 }
 
+bool SdlBackend::Quiet() const
+{
+    if (eventFd_ < 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+        return false;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (x11_ && XQLength(static_cast<::Display*>(x11_)) > 0)
+        return false;
+#endif
+    pollfd fd{eventFd_, POLLIN, 0};
+    return poll(&fd, 1, 0) == 0;
+}
+
 void SdlBackend::Pump(std::vector<Event>& events)
 {
     if (!Show())
         return;
+    // Each pump reads the connection several times over; with nothing come
+    // it runs only for SDL's own upkeep, once a second.
+    const int64_t now = NowUs();
+    if (Quiet() && now < nextPumpUs_)
+        return;
+    nextPumpUs_ = now + 1000000;
     SDL_Event event;
     while (SDL_PollEvent(&event))
         Take(event, events);
@@ -461,15 +487,19 @@ void SdlBackend::Pump(std::vector<Event>& events)
 void SdlBackend::Sleep(int64_t untilUs)
 {
     const int64_t timeoutUs = untilUs < 0 ? -1 : std::max<int64_t>(0, untilUs - NowUs());
-    // What SDL already holds would not wake a poll(); the pump also sends
-    // what Xlib has buffered.
-    SDL_PumpEvents();
-    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
-        return;
     if (eventFd_ < 0) {
-        SDL_WaitEventTimeout(nullptr, timeoutUs < 0 ? -1 : int((timeoutUs + 999) / 1000));
+        SDL_PumpEvents();
+        if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+            SDL_WaitEventTimeout(nullptr, timeoutUs < 0 ? -1 : int((timeoutUs + 999) / 1000));
         return;
     }
+    // What SDL or Xlib already holds would not wake a poll().
+    if (!Quiet())
+        return;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (x11_)
+        XFlush(static_cast<::Display*>(x11_));
+#endif
     const int wake = CaughtSignals::WakeFd();
     pollfd fds[2] = {{eventFd_, POLLIN, 0}, {wake, POLLIN, 0}};
     timespec limit{timeoutUs / 1000000, long(timeoutUs % 1000000) * 1000};
@@ -484,6 +514,16 @@ void SdlBackend::Touch(const RECT& r)
         picture_->Touch(r);
     else
         frame_->Touch(r);
+}
+
+void SdlBackend::Scrolled(const RECT& area, int dx, int dy)
+{
+    if (!Show())
+        return;
+    if (picture_)
+        picture_->Scroll(area, dx, dy);
+    else
+        frame_->Scroll(area, dx, dy);
 }
 
 void SdlBackend::Present(const Display& display)

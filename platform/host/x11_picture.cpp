@@ -1,6 +1,7 @@
 #include "platform/host/x11_picture.h"
 
 #include "platform/host/frame.h"
+#include "platform/rect.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -11,6 +12,7 @@
 #include <sys/shm.h>
 
 #include <bit>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,19 +86,29 @@ struct Shared {
 
 } // namespace
 
+// A frame of at most this many pixels goes through the socket: the server
+// has taken it once the request is sent, so nothing need wait for it, and
+// most frames (a glide's few hundred pixels) cost less that way.
+constexpr long long kSocketPixels = 65536;
+
 struct X11Picture::Server {
     ::Display* display = nullptr;
     Window window = 0;
     GC gc = nullptr;
-    int completion = 0;
-    unsigned long awaited = 0; // the last request that reads the shared image
-    Shared desktop;            // the desktop's pixels, one real pixel each
-    Pixmap pixmap = 0;         // the same, on the server
-    Picture source = 0;        // the pixmap, scaled
-    Picture target = 0;        // the window
+    unsigned long awaited = 0;    // the last request that reads the shared image
+    std::vector<uint32_t> pixels; // the desktop's pixels, one real pixel each
+    XImage* image = nullptr;      // they, as the socket sends them
+    Shared desktop;               // and where larger frames go from
+    Pixmap pixmap = 0;            // the same, on the server
+    Picture source = 0;           // the pixmap, scaled
+    Picture target = 0;           // the window
 
     ~Server()
     {
+        if (image) {
+            image->data = nullptr;
+            XDestroyImage(image);
+        }
         if (display && target)
             XRenderFreePicture(display, target);
         if (display && source)
@@ -110,12 +122,10 @@ struct X11Picture::Server {
     }
 
     // Shared memory may be written again: the server has done the last
-    // request that reads it.
+    // request that reads it. Only a large frame that follows another before
+    // the server has read it waits here.
     void Settle()
     {
-        if (long(LastKnownRequestProcessed(display) - awaited) >= 0)
-            return;
-        XEventsQueued(display, QueuedAfterReading);
         if (long(LastKnownRequestProcessed(display) - awaited) < 0)
             XSync(display, False);
     }
@@ -151,7 +161,16 @@ std::unique_ptr<X11Picture> X11Picture::Make(SDL_Window* window, Extent screen, 
     const int k = v.width / d.width;
     if (!s->desktop.Make(s->display, a.visual, a.depth, d.width, d.height))
         return nullptr;
-    s->gc = XCreateGC(s->display, s->window, 0, nullptr);
+    s->pixels.resize(size_t(d.width) * size_t(d.height));
+    s->image =
+        XCreateImage(s->display, a.visual, unsigned(a.depth), ZPixmap, 0, reinterpret_cast<char*>(s->pixels.data()),
+                     unsigned(d.width), unsigned(d.height), 32, d.width * 4);
+    if (!s->image || s->image->bits_per_pixel != 32)
+        return nullptr;
+    // A copy on the server says nothing back: no event comes every frame.
+    XGCValues values{};
+    values.graphics_exposures = False;
+    s->gc = XCreateGC(s->display, s->window, GCGraphicsExposures, &values);
     s->pixmap = XCreatePixmap(s->display, s->window, unsigned(d.width), unsigned(d.height), unsigned(a.depth));
     s->source = XRenderCreatePicture(s->display, s->pixmap, format, 0, nullptr);
     s->target = XRenderCreatePicture(s->display, s->window, format, 0, nullptr);
@@ -165,7 +184,6 @@ std::unique_ptr<X11Picture> X11Picture::Make(SDL_Window* window, Extent screen, 
     scale.matrix[1][1] = XDoubleToFixed(1.0 / k);
     scale.matrix[2][2] = XDoubleToFixed(1.0);
     XRenderSetPictureTransform(s->display, s->source, &scale);
-    s->completion = XShmGetEventBase(s->display) + ShmCompletion;
 
     const Visual* visual = a.visual;
     PixelLayout layout{Shift(visual->red_mask), Shift(visual->green_mask), Shift(visual->blue_mask),
@@ -199,6 +217,8 @@ void X11Picture::Forget(bool settle)
 
 void X11Picture::Touch(const RECT& r) { frame_->Touch(r); }
 
+void X11Picture::Scroll(const RECT& area, int dx, int dy) { frame_->Scroll(area, dx, dy); }
+
 void X11Picture::TouchAll()
 {
     frame_->TouchAll();
@@ -222,18 +242,36 @@ std::optional<uint32_t> OneColour(const uint32_t* pixels, int stride, const View
     return first;
 }
 
+// Rectangles that meet become the one that bounds them, so that the server
+// scales each pixel once.
+std::vector<RECT> Merged(std::vector<RECT> rects)
+{
+    std::vector<RECT> out;
+    while (!rects.empty()) {
+        RECT r = rects.back();
+        rects.pop_back();
+        for (auto it = out.begin(); it != out.end();) {
+            if (Meet(*it, r)) {
+                r = Bound(r, *it);
+                it = out.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        out.push_back(r);
+    }
+    return out;
+}
+
 } // namespace
 
 void X11Picture::Present(const Display& display)
 {
     Server& s = *server_;
-    s.Settle();
-    XEvent event;
-    while (XCheckTypedEvent(s.display, s.completion, &event))
-        ;
-    uint32_t* pixels = reinterpret_cast<uint32_t*>(s.desktop.image->data);
-    const int stride = s.desktop.image->bytes_per_line / 4;
-    const std::vector<View> changed = frame_->Update(display, reinterpret_cast<uint8_t*>(pixels), stride * 4);
+    uint32_t* pixels = s.pixels.data();
+    const int stride = placement_.desktop.width;
+    std::vector<Moved> moves;
+    const std::vector<View> changed = frame_->Update(display, reinterpret_cast<uint8_t*>(pixels), stride * 4, &moves);
     const View& v = placement_.view;
     const int k = factor_;
     if (all_) {
@@ -250,30 +288,50 @@ void X11Picture::Present(const Display& display)
                 XFillRectangle(s.display, s.window, s.gc, r.x, r.y, unsigned(r.width), unsigned(r.height));
         all_ = false;
     }
+    // The desktop's rectangles to be scaled onto the window once the
+    // pixmap holds them.
+    std::vector<RECT> shown;
+    for (const Moved& m : moves) {
+        const View& t = m.to;
+        XCopyArea(s.display, s.pixmap, s.pixmap, s.gc, t.x - m.dx, t.y - m.dy, unsigned(t.width), unsigned(t.height),
+                  t.x, t.y);
+        shown.push_back(RectAt(t.x, t.y, t.width, t.height));
+    }
     std::vector<View> sent;
+    long long area = 0;
     for (const View& c : changed) {
         // A rectangle of one colour (a black first frame, a place cleared)
         // is the server's to fill.
         if (const std::optional<uint32_t> colour = OneColour(pixels, stride, c)) {
             XSetForeground(s.display, s.gc, *colour);
+            XFillRectangle(s.display, s.pixmap, s.gc, c.x, c.y, unsigned(c.width), unsigned(c.height));
             XFillRectangle(s.display, s.window, s.gc, v.x + k * c.x, v.y + k * c.y, unsigned(k * c.width),
                            unsigned(k * c.height));
         } else {
             sent.push_back(c);
+            area += (long long)c.width * c.height;
         }
     }
-    for (size_t i = 0; i < sent.size(); ++i) {
-        const View& c = sent[i];
-        // The last says when the server has read the shared image, so that
-        // the next frame need not ask.
-        const bool last = i + 1 == sent.size();
-        if (last)
+    if (area > kSocketPixels)
+        s.Settle();
+    for (const View& c : sent) {
+        if (area <= kSocketPixels) {
+            XPutImage(s.display, s.pixmap, s.gc, s.image, c.x, c.y, c.x, c.y, unsigned(c.width), unsigned(c.height));
+        } else {
+            char* shared = s.desktop.image->data;
+            const int pitch = s.desktop.image->bytes_per_line;
+            for (int y = c.y; y < c.y + c.height; ++y)
+                std::memcpy(shared + size_t(y) * size_t(pitch) + size_t(c.x) * 4,
+                            pixels + size_t(y) * size_t(stride) + c.x, size_t(c.width) * 4);
             s.awaited = NextRequest(s.display);
-        XShmPutImage(s.display, s.pixmap, s.gc, s.desktop.image, c.x, c.y, c.x, c.y, unsigned(c.width),
-                     unsigned(c.height), last ? True : False);
-        XRenderComposite(s.display, PictOpSrc, s.source, 0, s.target, k * c.x, k * c.y, 0, 0, v.x + k * c.x,
-                         v.y + k * c.y, unsigned(k * c.width), unsigned(k * c.height));
+            XShmPutImage(s.display, s.pixmap, s.gc, s.desktop.image, c.x, c.y, c.x, c.y, unsigned(c.width),
+                         unsigned(c.height), False);
+        }
+        shown.push_back(RectAt(c.x, c.y, c.width, c.height));
     }
+    for (const RECT& r : Merged(std::move(shown)))
+        XRenderComposite(s.display, PictOpSrc, s.source, 0, s.target, k * r.left, k * r.top, 0, 0, v.x + k * r.left,
+                         v.y + k * r.top, unsigned(k * (r.right - r.left)), unsigned(k * (r.bottom - r.top)));
     XFlush(s.display);
 }
 

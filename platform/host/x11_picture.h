@@ -1,11 +1,13 @@
 // The live picture on an X11 window without SDL's window surface: the
-// desktop is converted at one real pixel to an emulated one into shared
-// memory, copied to a pixmap of the desktop's size, and the X server scales
-// each changed rectangle onto the window by the placement's whole factor
-// (RENDER, nearest pixel). The program then holds the desktop's pixels, not
-// the screen's (2 MB rather than 33 MB at 3840 x 2160), a frame sends a
-// sixteenth of the pixels at x4, and nothing waits for the server unless it
-// has not yet taken the last frame when the next is due. Internal to the host.
+// desktop is converted at one real pixel to an emulated one, sent to a
+// pixmap of the desktop's size (a small frame through the socket, a large
+// one from shared memory), and the X server scales each changed rectangle
+// onto the window by the placement's whole factor (RENDER, nearest pixel);
+// a scroll is a copy within the pixmap. The program then holds the
+// desktop's pixels, not the screen's (4 MB rather than 33 MB at 3840 x 2160),
+// a frame sends a sixteenth of the pixels at x4, nothing comes back from the
+// server for a frame, and only a large frame that follows another before the
+// server has read it waits. Internal to the host.
 #pragma once
 
 #include "platform/display.h"
@@ -31,6 +33,8 @@ public:
 
     // The display was written inside `r` (desktop pixels).
     void Touch(const RECT& r);
+    // The display's pixels inside `area` moved by (dx, dy).
+    void Scroll(const RECT& area, int dx, int dy);
     // The whole window must be drawn again (an expose).
     void TouchAll();
     bool Pending(const Display& display) const;

@@ -160,20 +160,24 @@ def same_as_headless():
     """What the screen shows once the first quotation stands equals the
     headless snapshot of it: scaled by the X server at a whole factor (x3,
     and x3 with a column left black), and through SDL's window surface at
-    another."""
+    another; and so does the second, which comes after the first has
+    scrolled away, as the screen moved it."""
     cases = [
-        ("x3", (1920, 1440), [], (640, 480), (0, 0, 1920, 1440)),
-        ("x3, a black column", (2560, 1440), [], (853, 480), (0, 0, 2559, 1440)),
-        ("fit, x2.25", (1920, 1080), ["--size", "640x480", "--scale", "fit"], (640, 480), (240, 0, 1440, 1080)),
+        ("x3", (1920, 1440), [], (640, 480), (0, 0, 1920, 1440), 1),
+        ("x3, a black column", (2560, 1440), [], (853, 480), (0, 0, 2559, 1440), 1),
+        ("fit, x2.25", (1920, 1080), ["--size", "640x480", "--scale", "fit"], (640, 480), (240, 0, 1440, 1080), 1),
+        ("x3, after a scroll", (1920, 1440), [], (640, 480), (0, 0, 1920, 1440), 2),
+        ("fit, x2.25, after a scroll", (1920, 1080), ["--size", "640x480", "--scale", "fit"], (640, 480),
+         (240, 0, 1440, 1080), 2),
     ]
-    for name, screen, args, desktop, view in cases:
+    for name, screen, args, desktop, view, cycle in cases:
         folder = tempfile.mkdtemp(prefix="dovrelin-live-")
         try:
             os.mkdir(os.path.join(folder, "system"), 0o700)
             env = dict(os.environ, DOVRELIN_SYSTEM_DIR=os.path.join(folder, "system"))
-            subprocess.run([BINARY, "--headless", "--snapshot", folder, "--cycles", "1", "--speed", "0", "--size",
-                            "%dx%d" % desktop], env=env, check=True, timeout=60)
-            png = os.path.join(folder, "cycle-0001.png")
+            subprocess.run([BINARY, "--headless", "--snapshot", folder, "--cycles", str(cycle), "--speed", "0",
+                            "--size", "%dx%d" % desktop], env=env, check=True, timeout=60)
+            png = os.path.join(folder, "cycle-%04d.png" % cycle)
             rgb = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], capture_output=True).stdout
             expected = scaled(rgb, desktop[0], desktop[1], view, screen)
         finally:
@@ -183,8 +187,11 @@ def same_as_headless():
             saver = Saver(x, ["--speed", "8"] + args)
             try:
                 shots = [None]
-                still = wait_for(lambda: shots.append(x.shot()[2]) or (shots[-1] == shots[-2] and bytes(NEON) in shots[-1]),
-                                 30, 0.4)
+                if cycle == 1:
+                    still = wait_for(lambda: shots.append(x.shot()[2]) or (shots[-1] == shots[-2] and
+                                                                          bytes(NEON) in shots[-1]), 30, 0.4)
+                else:
+                    still = wait_for(lambda: shots.append(x.shot()[2]) or shots[-1] == expected, 60, 0.4)
                 check(still and shots[-1] == expected, "%s: the live picture equals the headless snapshot" % name)
                 if name == "x3":
                     # A window laid over the picture and taken away again

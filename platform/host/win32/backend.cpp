@@ -46,6 +46,11 @@ public:
         if (Show())
             frame_->Touch(r);
     }
+    void Scrolled(const RECT& area, int dx, int dy) override
+    {
+        if (Show())
+            frame_->Scroll(area, dx, dy);
+    }
     bool Pending(const Display& display) const override { return frame_ && frame_->Pending(display); }
     void Present(const Display& display) override
     {
