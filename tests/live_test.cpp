@@ -348,7 +348,8 @@ struct Shown {
             frame.Scroll(area, dx, dy);
     }
     // With `moves`, the window system itself moves what scrolled, as a copy
-    // on the screen does (every pixel read before any is written).
+    // on the screen does (every pixel read before any is written), but only
+    // the pixels the move says it changes.
     void Send(bool moves = false)
     {
         std::vector<Moved> moved;
@@ -360,9 +361,13 @@ struct Shown {
                         t.y - m.dy + t.height <= screen.height && t.x >= 0 && t.y >= 0 &&
                         t.x + t.width <= screen.width && t.y + t.height <= screen.height);
             const std::vector<uint32_t> before = sent;
-            for (int y = t.y; y < t.y + t.height; ++y)
-                std::copy_n(&before[size_t(y - m.dy) * size_t(screen.width) + size_t(t.x - m.dx)], t.width,
-                            &sent[size_t(y) * size_t(screen.width) + size_t(t.x)]);
+            for (const View& c : m.changed) {
+                ASSERT_TRUE(c.x >= t.x && c.y >= t.y && c.x + c.width <= t.x + t.width &&
+                            c.y + c.height <= t.y + t.height);
+                for (int y = c.y; y < c.y + c.height; ++y)
+                    std::copy_n(&before[size_t(y - m.dy) * size_t(screen.width) + size_t(c.x - m.dx)], c.width,
+                                &sent[size_t(y) * size_t(screen.width) + size_t(c.x)]);
+            }
         }
         for (const View& v : changed) {
             ASSERT_TRUE(v.x >= 0 && v.y >= 0 && v.width > 0 && v.height > 0 && v.x + v.width <= screen.width &&
@@ -510,14 +515,15 @@ TEST(Frame, WhatIsSentEqualsAConversionOfTheWholeDisplay)
         }
 }
 
-// A scroll of the whole desktop moves only the rows it changes and
-// converts only what it uncovers: a desktop of black with one band drawn.
-TEST(Frame, AScrollMovesOnlyTheRowsItChangesAndConvertsWhatItUncovers)
+// A scroll of the whole desktop moves only the pixels it changes and
+// converts only what it uncovers: a desktop of black with one block drawn.
+TEST(Frame, AScrollMovesOnlyWhatItChangesAndConvertsWhatItUncovers)
 {
     const FrameScene scene{"x2", {1280, 960}, {}, Scale::Integer};
     Shown s(scene);
     s.Send(true);
     s.Write(RECT{100, 200, 300, 240});
+    s.Write(RECT{500, 400, 501, 401}); // a band of its own
     s.Send(true);
     const RECT all{0, 0, s.Width(), s.Height()};
     s.Scroll(all, 0, -1);
@@ -525,11 +531,14 @@ TEST(Frame, AScrollMovesOnlyTheRowsItChangesAndConvertsWhatItUncovers)
     std::vector<Moved> moved;
     const std::vector<View> changed =
         s.frame.Update(s.display, reinterpret_cast<uint8_t*>(s.pixels.data()), s.screen.width * 4, &moved);
-    ASSERT_EQ(moved.size(), 2u);
-    // Rows 199..239 take what lay below them, 198..238 the next time; in
-    // real pixels, twice as many.
-    EXPECT_EQ(moved[0].to, (View{0, 2 * 199, 1280, 2 * 41}));
-    EXPECT_EQ(moved[1].to, (View{0, 2 * 198, 1280, 2 * 41}));
+    ASSERT_EQ(moved.size(), 4u);
+    EXPECT_EQ(moved[1].to, (View{1000, 2 * 399, 2, 2 * 2}));
+    moved.erase(moved.begin() + 1);
+    moved.erase(moved.begin() + 2);
+    // Rows 199..239 take what lay below them, 198..238 the next time, in
+    // the block's columns; in real pixels, twice as many.
+    EXPECT_EQ(moved[0].to, (View{200, 2 * 199, 400, 2 * 41}));
+    EXPECT_EQ(moved[1].to, (View{200, 2 * 198, 400, 2 * 41}));
     EXPECT_EQ(moved[0].dy, -2);
     EXPECT_TRUE(changed.empty()); // what the scroll uncovered, the last row, stayed black
 }

@@ -18,9 +18,6 @@ constexpr size_t kMostRectangles = 16;
 // and its setting up, against a few kilobytes copied.
 constexpr long long kRectangleCost = 4096;
 
-// A shown row whose colours are not yet known.
-constexpr int16_t kUnknown = -2;
-
 // The first real coordinate whose emulated one is at least `e`.
 int RealStart(long long e, int shown, int size) { return int((e * shown + size - 1) / size); }
 
@@ -57,7 +54,7 @@ Frame::Frame(Extent screen, Placement placement, PixelLayout layout)
     : screen_(screen), placement_(placement), layout_(layout),
       shown_(size_t(placement.desktop.width) * size_t(placement.desktop.height)),
       used_(size_t(placement.desktop.height)), stale_(size_t(placement.desktop.height)),
-      uniform_(size_t(placement.desktop.height), kUnknown)
+      ground_(size_t(placement.desktop.height))
 {
     const View& v = placement_.view;
     const Extent& d = placement_.desktop;
@@ -106,30 +103,50 @@ bool Frame::Pending(const Display& display) const
     return all_ || !dirty_.empty() || !moves_.empty() || display.PaletteGeneration() != generation_;
 }
 
-int Frame::Uniform(int y)
+const Frame::Ground& Frame::GroundOf(int y)
 {
-    int16_t& u = uniform_[size_t(y)];
-    if (u == kUnknown) {
-        const size_t width = size_t(placement_.desktop.width);
-        const uint8_t* row = &shown_[size_t(y) * width];
-        u = std::memcmp(row, row + 1, width - 1) == 0 ? row[0] : -1;
+    Ground& g = ground_[size_t(y)];
+    if (g.colour == kUnknown) {
+        const int width = placement_.desktop.width;
+        const uint8_t* row = &shown_[size_t(y) * size_t(width)];
+        int left = 0, right = width;
+        while (left < width && row[left] == row[0])
+            ++left;
+        while (right > left && row[right - 1] == row[0])
+            --right;
+        g = Ground{row[0], int16_t(left < width ? left : 0), int16_t(left < width ? right : 0)};
     }
-    return u;
+    return g;
 }
 
-// The rows of `area` (whole rows) that a move by dy changes: those that do
-// not show the same one colour as the row they take.
-RECT Frame::Band(const RECT& area, int dy)
+// Where in `area` (whole rows) a move by dy changes anything: the pixels of
+// each row that are not the ground colour it shares with the row it takes,
+// gathered into bands; rows that change nothing for long enough part two.
+std::vector<RECT> Frame::Bands(const RECT& area, int dy)
 {
-    RECT band{area.left, area.bottom, area.right, area.top};
+    constexpr int kGapRows = 8;
+    std::vector<RECT> bands;
     for (int y = std::max(area.top, area.top + dy); y < std::min(area.bottom, area.bottom + dy); ++y) {
-        const int u = Uniform(y);
-        if (u >= 0 && u == Uniform(y - dy))
-            continue;
-        band.top = std::min(band.top, int(y));
-        band.bottom = y + 1;
+        const Ground& to = GroundOf(y);
+        const Ground& from = GroundOf(y - dy);
+        RECT changes{area.left, y, area.right, y + 1};
+        if (to.colour == from.colour) {
+            if (to.left == to.right && from.left == from.right)
+                continue;
+            changes.left = to.left == to.right       ? from.left
+                           : from.left == from.right ? to.left
+                                                     : std::min(to.left, from.left);
+            changes.right = std::max(to.right, from.right);
+        }
+        if (!bands.empty() && y - bands.back().bottom <= kGapRows)
+            bands.back() = Bound(bands.back(), changes);
+        else
+            bands.push_back(changes);
     }
-    return band;
+    // Each band reads rows that no band before it has written.
+    if (dy > 0)
+        std::reverse(bands.begin(), bands.end());
+    return bands;
 }
 
 void Frame::Scroll(const RECT& area, int dx, int dy)
@@ -148,26 +165,35 @@ void Frame::Scroll(const RECT& area, int dx, int dy)
         Touch(r);
         Touch(Intersect(Offset(Intersect(r, clip), dx, dy), clip));
     }
-    // Whole rows move only where they change; the rest is left to the screen.
+    // Whole rows move only where they change; the rest is left as it is.
     const bool rows = dx == 0 && w == d.width;
-    const RECT to = rows ? Band(clip, dy) : Intersect(clip, Offset(clip, dx, dy));
-    if (IsEmpty(to))
-        return;
+    const std::vector<RECT> bands = rows ? Bands(clip, dy) : std::vector<RECT>{Intersect(clip, Offset(clip, dx, dy))};
     const size_t width = size_t(d.width);
-    const int n = to.right - to.left;
-    auto move = [&](int y) {
-        std::memmove(&shown_[size_t(y) * width + size_t(to.left)],
-                     &shown_[size_t(y - dy) * width + size_t(to.left - dx)], size_t(n));
-        uniform_[size_t(y)] = rows ? uniform_[size_t(y - dy)] : kUnknown;
-        stale_[size_t(y)] = 1;
-    };
-    if (dy <= 0)
-        for (int y = to.top; y < to.bottom; ++y)
-            move(y);
-    else
-        for (int y = to.bottom - 1; y >= to.top; --y)
-            move(y);
-    moves_.push_back(Move{to, dx, dy});
+    for (const RECT& to : bands) {
+        const int n = to.right - to.left;
+        // What the move changes, as the pixels that differ from the ones
+        // they take.
+        Changes changes(rectangleCost_);
+        for (int y = to.top; y < to.bottom; ++y) {
+            const Span s = Differ(&shown_[size_t(y) * width + size_t(to.left)],
+                                  &shown_[size_t(y - dy) * width + size_t(to.left - dx)], 0, n);
+            if (!s.Empty())
+                changes.Add(y, Span{to.left + s.left, to.left + s.right});
+        }
+        auto move = [&](int y) {
+            std::memmove(&shown_[size_t(y) * width + size_t(to.left)],
+                         &shown_[size_t(y - dy) * width + size_t(to.left - dx)], size_t(n));
+            ground_[size_t(y)] = rows ? ground_[size_t(y - dy)] : Ground{};
+            stale_[size_t(y)] = 1;
+        };
+        if (dy <= 0)
+            for (int y = to.top; y < to.bottom; ++y)
+                move(y);
+        else
+            for (int y = to.bottom - 1; y >= to.top; --y)
+                move(y);
+        moves_.push_back(Move{to, dx, dy, changes.Rectangles()});
+    }
 }
 
 // The whole screen black, the view in slot 0's colour, and the desktop
@@ -189,7 +215,7 @@ void Frame::Restart(uint8_t* pixels, int pitch)
     std::fill(shown_.begin(), shown_.end(), uint8_t(0));
     std::fill(used_.begin(), used_.end(), Slots().set(0));
     std::fill(stale_.begin(), stale_.end(), uint8_t(0));
-    std::fill(uniform_.begin(), uniform_.end(), int16_t(0));
+    std::fill(ground_.begin(), ground_.end(), Ground{0, 0, 0});
     moves_.clear();
     dirty_.assign(1, RECT{0, 0, placement_.desktop.width, placement_.desktop.height});
 }
@@ -209,7 +235,7 @@ void Frame::FindWrites(const Display& display, std::vector<RECT>& areas)
                 continue;
             std::memcpy(was + s.left, now + s.left, size_t(s.right - s.left));
             stale_[size_t(y)] = 1;
-            uniform_[size_t(y)] = kUnknown;
+            ground_[size_t(y)] = Ground{};
             changes.Add(y, s);
         }
         const std::vector<RECT> found = changes.Rectangles();
@@ -339,9 +365,11 @@ void Frame::ApplyMoves(uint8_t* pixels, int pitch, std::vector<Moved>* moves, st
 {
     const int k = factor_;
     for (const Move& m : moves_) {
-        const Moved real{Cover(m.to), m.dx * k, m.dy * k};
+        Moved real{Cover(m.to), m.dx * k, m.dy * k, {}};
+        for (const RECT& c : m.changed)
+            real.changed.push_back(Cover(c));
         if (moves) {
-            moves->push_back(real);
+            moves->push_back(std::move(real));
             continue;
         }
         const View& t = real.to;
@@ -355,7 +383,7 @@ void Frame::ApplyMoves(uint8_t* pixels, int pitch, std::vector<Moved>* moves, st
         else
             for (int y = t.y + t.height - 1; y >= t.y; --y)
                 move(y);
-        changed.push_back(t);
+        changed.insert(changed.end(), real.changed.begin(), real.changed.end());
     }
     moves_.clear();
 }

@@ -15,11 +15,13 @@
 namespace platform::host {
 
 // Real pixels `to` now show what lay `dx`, `dy` away: a scroll of the
-// display, followed on the screen by a copy of what it already shows.
+// display, followed on the screen by a copy of what it already shows. Only
+// the pixels inside `changed` differ from what they showed before.
 struct Moved {
     View to;
     int dx = 0;
     int dy = 0;
+    std::vector<View> changed;
 };
 
 // Where a 32-bit real pixel keeps its colour channels.
@@ -62,12 +64,19 @@ private:
     struct Move {
         RECT to; // desktop pixels
         int dx, dy;
+        std::vector<RECT> changed;
     };
 
     void Restart(uint8_t* pixels, int pitch);
-    // The colour every pixel of a shown row has, or -1.
-    int Uniform(int y);
-    RECT Band(const RECT& area, int dy);
+    // A shown row is of one colour but for pixels [left, right).
+    static constexpr int16_t kUnknown = -1;
+    struct Ground {
+        int16_t colour = kUnknown;
+        int16_t left = 0;
+        int16_t right = 0;
+    };
+    const Ground& GroundOf(int y);
+    std::vector<RECT> Bands(const RECT& area, int dy);
     void ApplyMoves(uint8_t* pixels, int pitch, std::vector<Moved>* moves, std::vector<View>& changed);
     void FindWrites(const Display& display, std::vector<RECT>& areas);
     void FindRecoloured(const Slots& recoloured, std::vector<RECT>& areas);
@@ -90,7 +99,7 @@ private:
     std::vector<uint8_t> shown_; // the desktop as last converted
     std::vector<Slots> used_;    // the slots each row of it holds, unless stale
     std::vector<uint8_t> stale_;
-    std::vector<int16_t> uniform_;    // per shown row: Uniform's answer, or kUnknown
+    std::vector<Ground> ground_;      // per shown row, once known
     std::vector<Move> moves_;         // scrolls not yet on the screen
     std::vector<int> columns_, rows_; // the desktop pixel under each real one (not shrunk)
 };

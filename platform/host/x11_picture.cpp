@@ -295,7 +295,8 @@ void X11Picture::Present(const Display& display)
         const View& t = m.to;
         XCopyArea(s.display, s.pixmap, s.pixmap, s.gc, t.x - m.dx, t.y - m.dy, unsigned(t.width), unsigned(t.height),
                   t.x, t.y);
-        shown.push_back(RectAt(t.x, t.y, t.width, t.height));
+        for (const View& c : m.changed)
+            shown.push_back(RectAt(c.x, c.y, c.width, c.height));
     }
     std::vector<View> sent;
     long long area = 0;
