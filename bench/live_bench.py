@@ -7,8 +7,16 @@ a second during a glide and how many of them show a move half done, the
 time from start to the first frame, peak memory, and the time to exit after
 a key or SIGTERM in every phase; per phase also the saver's own share, which
 shows what moves between the saver and the server. Each figure is the median
-of three runs; programs are measured in turn within each run, so that they
-share the machine's state.
+of three runs.
+
+The programs run side by side, each on an X server of its own, so that they
+share the machine's state: the saver builds; the 60 Hz reference client
+(build/bench/dovrelin_x_reference), which only wakes at the display's rate
+and sends one request, the floor of any live picture; and, for each saver,
+a client that replays the requests the saver sent in its traced run at their
+times without drawing anything (build/bench/dovrelin_x_replay). The CPU is
+measured on untraced runs; the phases, frames and requests come from a
+traced run of each saver before them, its times taken from the start.
 
     bench/live_bench.py [LABEL=]build/dovrelin [[LABEL=]other/dovrelin ...] [--quick]
 
@@ -20,6 +28,7 @@ one write, and a scroll step a write of the whole desktop; a frame presented
 between a move's two writes shows it half done.
 
 Needs Xvfb and, for the anchor, Debian's xscreensaver-data-extra (fontglide)."""
+import contextlib
 import ctypes
 import glob
 import mmap
@@ -43,9 +52,14 @@ for arg in sys.argv[1:]:
     label, _, path = arg.rpartition("=")
     PROGRAMS.append((label or path, os.path.abspath(path)))
 FONTGLIDE = "/usr/libexec/xscreensaver/fontglide"
+CLIENTS = os.path.join(os.path.dirname(PROGRAMS[0][1]) if PROGRAMS else ".", "bench")
+REFERENCE = os.path.join(CLIENTS, "dovrelin_x_reference")
+REPLAY = os.path.join(CLIENTS, "dovrelin_x_replay")
 RUNS = 1 if QUICK else 3
 SCREENS = [(1920, 1080), (3840, 2160)]
-ANIMATE_S = 14 if QUICK else 26  # past the second cycle's scroll-off and into its glide
+# Past the second cycle's scroll-off and into its glide; at 1080p the first
+# minute, holds and all, which is set beside the reference client.
+ANIMATE_S = {SCREENS[0]: 30 if QUICK else 60, SCREENS[1]: 14 if QUICK else 26}
 FONTGLIDE_S = 6 if QUICK else 12
 PHASES = ("scatter", "glide", "hold", "scroll-off")
 TAIL_US = 34000  # a phase's last write is shown within two frames
@@ -148,15 +162,21 @@ class Run:
         for d in ("system", "temp"):
             os.makedirs(os.path.join(self.root, d), mode=0o700)
         self.trace = os.path.join(self.root, "trace") if trace else None
+        self.requests = os.path.join(self.root, "requests") if trace else None
         if self.trace:
             env["DOVRELIN_TRACE"] = self.trace
+            env["DOVRELIN_X_TRACE"] = self.requests
         self.started = time.monotonic()
         self.process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def stop(self):
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
-        self.process.wait()
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
 
     def events(self):
         """The trace: (kind, microseconds, rectangle or None)."""
@@ -173,13 +193,19 @@ class Run:
 
 
 def sample(pids, seconds):
-    """(seconds, [cpu ns of each], wake-ups of the first) every step."""
+    """(seconds, [cpu ns of each], [wake-ups of each]) every step."""
     out = []
     end = time.monotonic() + seconds
     while time.monotonic() < end:
-        out.append((time.monotonic(), [cpu_ns(p) for p in pids], wakeups(pids[0])))
+        out.append((time.monotonic(), [cpu_ns(p) for p in pids], [wakeups(p) for p in pids]))
         time.sleep(STEP_S)
     return out
+
+
+def of(samples, pid_index, x_index):
+    """One client's samples out of a joint sampling: (seconds, [its cpu ns,
+    its X server's], its wake-ups)."""
+    return [(t, [c[pid_index], c[x_index]], w[pid_index]) for t, c, w in samples]
 
 
 class Timeline:
@@ -263,12 +289,13 @@ class Timeline:
         return statistics.median(rates) if rates else None
 
 
-def share_by_phase(samples, timeline):
-    """Per phase: (% of a core of all pids, wall seconds, wake-ups of the
-    first pid, % of a core of the first pid alone)."""
+def share_by_phase(samples, timeline, shift_us):
+    """Per phase: (% of a core of the client and its X server, wall seconds,
+    wake-ups of the client, % of a core of the client alone). The samples'
+    times, less `shift_us`, are the timeline's."""
     totals = {p: [0.0, 0.0, 0, 0.0] for p in PHASES}
     for (t0, c0, w0), (t1, c1, w1) in zip(samples, samples[1:]):
-        phase = timeline.phase_at(int((t0 + t1) / 2 * 1e6))
+        phase = timeline.phase_at(int((t0 + t1) / 2 * 1e6) - shift_us)
         if phase:
             totals[phase][0] += sum(c1) - sum(c0)
             totals[phase][1] += t1 - t0
@@ -284,12 +311,18 @@ def share_by_phase(samples, timeline):
     return out
 
 
-def quiet_hold(samples, timeline):
+def whole(samples):
+    """% of a core of the client and its X server over all the samples."""
+    wall = samples[-1][0] - samples[0][0]
+    return 100.0 * (sum(samples[-1][1]) - sum(samples[0][1])) / 1e9 / wall
+
+
+def quiet_hold(samples, timeline, shift_us):
     """What the saver's waiting costs (saver + X, % of a core) and its wake-ups a
     second, from 0.2 s into each hold to 0.1 s before its end."""
     ns = wall = woke = 0
     for a, b in timeline.phases["hold"]:
-        inside = [s for s in samples if a + 200000 <= s[0] * 1e6 <= b - 100000]
+        inside = [s for s in samples if a + 200000 <= s[0] * 1e6 - shift_us <= b - 100000]
         if len(inside) > 1:
             ns += sum(inside[-1][1]) - sum(inside[0][1])
             wall += inside[-1][0] - inside[0][0]
@@ -297,21 +330,55 @@ def quiet_hold(samples, timeline):
     return (100.0 * ns / 1e9 / wall, woke / wall) if wall else (None, None)
 
 
-def animate(program, size):
-    """CPU per phase, waiting, frames and peak memory of one traced run."""
-    with Xvfb(*size) as x:
-        run = Run(x, [program])
-        samples = sample([run.process.pid, x.process.pid], ANIMATE_S)
-        peak = peak_kb(run.process.pid)
-        run.stop()
-        timeline = Timeline(run.events())
-        started = run.started
-        run.close()
-    figures = share_by_phase(samples, timeline)
-    shown, half = timeline.half_done()
-    waiting, woke = quiet_hold(samples, timeline)
-    return dict(phases=figures, shown=shown, half=half, rate=timeline.glide_rate(), waiting=waiting, woke=woke,
-                peak=peak / 1024, timeline=timeline, started=started)
+def animate(programs, size):
+    """Each saver traced, side by side: its timeline, frames and requests;
+    then each untraced beside the reference client and the replay of its
+    requests, side by side: CPU per phase, waiting and peak memory."""
+    seconds = ANIMATE_S[size]
+    traced = {}
+    with contextlib.ExitStack() as stack:
+        servers = [stack.enter_context(Xvfb(*size)) for _ in programs]
+        runs = [(label, Run(x, [program])) for x, (label, program) in zip(servers, programs)]
+        time.sleep(seconds)
+        for label, run in runs:
+            run.stop()
+            requests = None
+            if os.path.exists(run.requests) and os.path.getsize(run.requests):
+                requests = tempfile.mkstemp(prefix="dovrelin-requests-")[1]
+                shutil.copyfile(run.requests, requests)
+            traced[label] = (Timeline(run.events()), run.started, requests)
+            run.close()
+    clients = [(label, [program], label) for label, program in programs]
+    if os.access(REFERENCE, os.X_OK):
+        clients.append(("reference", [REFERENCE], programs[0][0]))
+    if os.access(REPLAY, os.X_OK):
+        clients += [("replay of " + label, [REPLAY, traced[label][2]], label) for label, _ in programs
+                    if traced[label][2]]
+    with contextlib.ExitStack() as stack:
+        servers = [stack.enter_context(Xvfb(*size)) for _ in clients]
+        runs = [Run(x, command, trace=False) for x, (_, command, _) in zip(servers, clients)]
+        pids = [r.process.pid for r in runs] + [x.process.pid for x in servers]
+        samples = sample(pids, seconds)
+        peaks = [peak_kb(r.process.pid) for r in runs]
+        for r in runs:
+            r.close()
+    for timeline, started, requests in traced.values():
+        if requests:
+            os.unlink(requests)
+    out = {}
+    n = len(clients)
+    for i, ((label, _, phases_of), run) in enumerate(zip(clients, runs)):
+        mine = of(samples, i, n + i)
+        # A saver's phases are its own traced run's, a replay's those of the
+        # run it replays, the reference client's the first saver's.
+        timeline, started, _ = traced[phases_of]
+        shift = int((run.started - started) * 1e6)
+        shown, half = timeline.half_done()
+        waiting, woke = quiet_hold(mine, timeline, shift)
+        out[label] = dict(phases=share_by_phase(mine, timeline, shift), whole=whole(mine), shown=shown, half=half,
+                          rate=timeline.glide_rate(), waiting=waiting, woke=woke, peak=peaks[i] / 1024,
+                          timeline=timeline, started=started)
+    return out
 
 
 def fontglide(size):
@@ -374,27 +441,28 @@ def main():
             return 2
     anchor = os.access(FONTGLIDE, os.X_OK)
     names = [label for label, _ in PROGRAMS]
-    results = {label: {"animate": {s: [] for s in SCREENS}, "first": [], "exit": []} for label in names}
+    runs = {s: [] for s in SCREENS}  # per screen, per run: each client's figures
+    first = {label: [] for label in names}
+    exits = {label: [] for label in names}
     glide_results = {s: [] for s in SCREENS}
     glide_first = []
     moments = None
     for run in range(RUNS):
         print("run %d of %d" % (run + 1, RUNS), file=sys.stderr, flush=True)
         for size in SCREENS:
-            for label, program in PROGRAMS:
-                results[label]["animate"][size].append(animate(program, size))
+            runs[size].append(animate(PROGRAMS, size))
             if anchor:
                 glide_results[size].append(fontglide(size))
         for label, program in PROGRAMS:
-            results[label]["first"].append(first_frame([program], SCREENS[-1]))
+            first[label].append(first_frame([program], SCREENS[-1]))
         if anchor:
             glide_first.append(first_frame([FONTGLIDE, "-root"], SCREENS[-1]))
         # Moments in every phase, as the first program's first run at
         # 1080p had them: the first cycle's scatter, glide and hold, and
         # the second's scroll-off.
         if moments is None:
-            first = results[names[0]]["animate"][SCREENS[0]][0]
-            timeline, began = first["timeline"], first["started"]
+            one = runs[SCREENS[0]][0][names[0]]
+            timeline, began = one["timeline"], one["started"]
             moments = {}
             for phase in PHASES:
                 spans = timeline.phases[phase]
@@ -404,52 +472,69 @@ def main():
         for label, program in PROGRAMS:
             for way in ("key", "SIGTERM"):
                 for phase, at in moments.items():
-                    results[label]["exit"].append((way, phase, exit_time(program, way, at, SCREENS[0])))
+                    exits[label].append((way, phase, exit_time(program, way, at, SCREENS[0])))
 
-    def row(measure, get, target, glide=None):
-        cells = [get(results[label]) for label in names]
-        print("| %s | %s | %s | %s |" % (measure, " | ".join(cells), glide if glide is not None else "", target))
+    clients = list(runs[SCREENS[0]][0].keys())
+    reference = "reference" in clients
 
-    def anim(label_results, size, key, index=0):
-        return median([r["phases"][key][index] for r in label_results["animate"][size]])
+    def anim(label, size, key, index=0):
+        return median([r[label]["phases"][key][index] for r in runs[size] if label in r])
 
-    print()
-    print("Medians of %d runs; saver + X server, %% of one core." % RUNS)
-    print()
-    print("| measure | %s | fontglide | target |" % " | ".join(names))
-    print("|---|%s---|---|" % ("---|" * len(names)))
+    def ratio(label, other, size, get):
+        """The median over the runs of one client's figure over another's, both from the same run."""
+        return median([get(r[label]) / get(r[other]) for r in runs[size] if label in r and other in r and get(r[other])])
+
+    def row(measure, get, target, glide="", ref=""):
+        print("| %s | %s | %s | %s | %s |" % (measure, " | ".join(get(label) for label in names), glide, ref, target))
+
     glide_cpu = {s: median([g["cpu"] for g in glide_results[s]]) if anchor else None for s in SCREENS}
-    row("animating, 1080p", lambda r: fmt(anim(r, SCREENS[0], "animating"), 2), "below 1.0 %",
-        fmt(glide_cpu[SCREENS[0]], 1))
-    row("animating, 4K", lambda r: fmt(anim(r, SCREENS[1], "animating"), 2), "below 1.5 %", fmt(glide_cpu[SCREENS[1]], 1))
-    row("scroll-off phase, 4K", lambda r: fmt(anim(r, SCREENS[1], "scroll-off"), 2), "below 2 %")
+    print()
+    print("Medians of %d runs, side by side; the client and its X server, %% of one core." % RUNS)
+    print()
+    print("| measure | %s | fontglide | 60 Hz reference | target |" % " | ".join(names))
+    print("|---|%s---|---|---|" % ("---|" * len(names)))
+    both = lambda label, key: " / ".join(fmt(anim(label, s, key), 2) for s in SCREENS)  # noqa: E731
+    row("animating, 1080p / 4K", lambda label: both(label, "animating"), "below 0.9 % at 1080p",
+        " / ".join(fmt(glide_cpu[s], 1) for s in SCREENS), both("reference", "animating") if reference else "")
+    row("scroll-off, 4K", lambda label: fmt(anim(label, SCREENS[1], "scroll-off"), 2), "below 1.5 %")
+    minute = SCREENS[0]
+    row("the first %d s at 1080p, holds included, against the 60 Hz client" % ANIMATE_S[minute],
+        lambda label: "%s (%s x)" % (fmt(median([r[label]["whole"] for r in runs[minute]]), 2),
+                                     fmt(ratio(label, "reference", minute, lambda c: c["whole"]), 2)
+                                     if reference else "-"),
+        "at most 1.0 x", "", fmt(median([r["reference"]["whole"] for r in runs[minute]]), 2) if reference else "")
+    row("the same requests replayed, no drawing: animating 1080p / 4K (saver / replay)",
+        lambda label: " / ".join("%s (%s x)" % (fmt(anim("replay of " + label, s, "animating"), 2),
+                                                fmt(ratio(label, "replay of " + label, s,
+                                                          lambda c: c["phases"]["animating"][0]), 2))
+                                 if "replay of " + label in clients else "-" for s in SCREENS), "")
     row("glide frames showing a half-done move",
-        lambda r: "%d of %d" % (sum(a["half"] for s in SCREENS for a in r["animate"][s]),
-                               sum(a["shown"] for s in SCREENS for a in r["animate"][s])), "0")
+        lambda label: "%d of %d" % (sum(r[label]["half"] for s in SCREENS for r in runs[s]),
+                                    sum(r[label]["shown"] for s in SCREENS for r in runs[s])), "0")
     row("frames a second during a glide (1080p / 4K)",
-        lambda r: " / ".join(fmt(median([a["rate"] for a in r["animate"][s]]), 2) for s in SCREENS), "60.0 ± 0.1")
-    row("start to first frame, 4K", lambda r: fmt(median(r["first"]), 0, " ms"), "below 60 ms",
-        fmt(median(glide_first), 0, " ms") if anchor else None)
-    row("peak memory, 4K", lambda r: fmt(median([a["peak"] for a in r["animate"][SCREENS[1]]]), 1, " MB"),
-        "below 40 MB", fmt(median([g["peak"] for g in glide_results[SCREENS[1]]]), 1, " MB") if anchor else None)
+        lambda label: " / ".join(fmt(median([r[label]["rate"] for r in runs[s]]), 2) for s in SCREENS), "60.0 ± 0.1")
+    row("start to first frame, 4K", lambda label: fmt(median(first[label]), 0, " ms"), "below 60 ms",
+        fmt(median(glide_first), 0, " ms") if anchor else "")
+    row("peak memory, 4K", lambda label: fmt(median([r[label]["peak"] for r in runs[SCREENS[1]]]), 1, " MB"),
+        "below 40 MB", fmt(median([g["peak"] for g in glide_results[SCREENS[1]]]), 1, " MB") if anchor else "")
     for size in SCREENS:
         row("waiting, %dx%d: %% / wake-ups a second" % size,
-            lambda r: "%s / %s" % (fmt(median([a["waiting"] for a in r["animate"][size]]), 3),
-                                   fmt(median([a["woke"] for a in r["animate"][size]]), 2)), "0.000 %, 0")
+            lambda label: "%s / %s" % (fmt(median([r[label]["waiting"] for r in runs[size]]), 3),
+                                       fmt(median([r[label]["woke"] for r in runs[size]]), 2)), "0.000 %, 0")
     row("exit after a key or SIGTERM, worst of every phase",
-        lambda r: fmt(max((e[2][0] for e in r["exit"]), default=None), 0, " ms"), "below 50 ms")
+        lambda label: fmt(max((e[2][0] for e in exits[label]), default=None), 0, " ms"), "below 50 ms")
     print()
-    print("Per phase (saver + X server, and the saver alone, % of one core; seconds of the phase in each run):")
+    print("Per phase (the client and its X server, and the client alone, % of one core; seconds of the phase in "
+          "each run). A replay's phases are those of the run it replays, the reference client's the first saver's:")
     print()
-    print("| screen | phase | %s |" % " | ".join(names))
-    print("|---|---|%s" % ("---|" * len(names)))
+    print("| screen | phase | %s |" % " | ".join(clients))
+    print("|---|---|%s" % ("---|" * len(clients)))
     for size in SCREENS:
         for phase in PHASES + ("animating",):
             print("| %dx%d | %s | %s |" % (size + (phase, " | ".join(
-                "%s, saver %s (%s s)" % (fmt(anim(results[label], size, phase), 3),
-                                         fmt(anim(results[label], size, phase, 3), 3),
-                                         fmt(anim(results[label], size, phase, 1), 1))
-                for label in names))))
+                "%s, alone %s (%s s)" % (fmt(anim(label, size, phase), 3), fmt(anim(label, size, phase, 3), 3),
+                                         fmt(anim(label, size, phase, 1), 1))
+                for label in clients))))
     print()
     print("To exit (1920x1080, ms, the median and the worst of %d runs; the phase the event fell in, by the "
           "run's trace):" % RUNS)
@@ -460,7 +545,7 @@ def main():
         for phase in moments:
             cells = []
             for label in names:
-                hits = [e[2] for e in results[label]["exit"] if e[0] == way and e[1] == phase]
+                hits = [e[2] for e in exits[label] if e[0] == way and e[1] == phase]
                 seen = sorted({p or "end" for _, p in hits})
                 cells.append("%s, worst %s (%s)" % (fmt(median([t for t, _ in hits]), 0),
                                                      fmt(max((t for t, _ in hits), default=None), 0), ", ".join(seen)))

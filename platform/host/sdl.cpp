@@ -493,13 +493,11 @@ void SdlBackend::Sleep(int64_t untilUs)
             SDL_WaitEventTimeout(nullptr, timeoutUs < 0 ? -1 : int((timeoutUs + 999) / 1000));
         return;
     }
-    // What SDL or Xlib already holds would not wake a poll().
+    // What SDL or Xlib already holds would not wake a poll(). (What the
+    // back end sends, it flushes as it sends it: a flush here would read the
+    // connection twice a wake-up for nothing.)
     if (!Quiet())
         return;
-#if defined(SDL_VIDEO_DRIVER_X11)
-    if (x11_)
-        XFlush(static_cast<::Display*>(x11_));
-#endif
     const int wake = CaughtSignals::WakeFd();
     pollfd fds[2] = {{eventFd_, POLLIN, 0}, {wake, POLLIN, 0}};
     timespec limit{timeoutUs / 1000000, long(timeoutUs % 1000000) * 1000};

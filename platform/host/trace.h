@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 
 namespace platform::host {
@@ -32,6 +33,25 @@ public:
 private:
     explicit HostTrace(FILE* file) : file_(file) {}
     FILE* file_;
+};
+
+// The requests the X11 picture sends, for the benchmark's client that
+// replays them without drawing: a line for each, with microseconds since
+// the record began. Made only when DOVRELIN_X_TRACE names a file.
+class RequestTrace {
+public:
+    static std::unique_ptr<RequestTrace> FromEnvironment();
+    ~RequestTrace();
+    RequestTrace(const RequestTrace&) = delete;
+    RequestTrace& operator=(const RequestTrace&) = delete;
+
+    // One request: a letter for what it does, then its numbers.
+    void Sent(char what, std::initializer_list<int> numbers);
+
+private:
+    RequestTrace(FILE* file, int64_t startUs) : file_(file), startUs_(startUs) {}
+    FILE* file_;
+    int64_t startUs_;
 };
 
 } // namespace platform::host

@@ -1,6 +1,7 @@
 #include "platform/host/x11_picture.h"
 
 #include "platform/host/frame.h"
+#include "platform/host/trace.h"
 #include "platform/rect.h"
 
 #include <SDL_syswm.h>
@@ -98,6 +99,9 @@ struct X11Picture::Server {
     unsigned long awaited = 0;    // the last request that reads the shared image
     std::vector<uint32_t> pixels; // the desktop's pixels, one real pixel each
     XImage* image = nullptr;      // they, as the socket sends them
+    Visual* visual = nullptr;
+    int depth = 0;
+    std::vector<uint32_t> scaled; // a small rectangle at the window's scale
     Shared desktop;               // and where larger frames go from
     Pixmap pixmap = 0;            // the same, on the server
     Picture source = 0;           // the pixmap, scaled
@@ -119,6 +123,26 @@ struct X11Picture::Server {
             XFreeGC(display, gc);
         if (display)
             XFlush(display);
+    }
+
+    // Sends desktop pixels `c` onto the window at (x, y), each as k x k.
+    void PutScaled(const uint32_t* from, int stride, const View& c, int k, int x, int y)
+    {
+        const int w = k * c.width, h = k * c.height;
+        scaled.resize(size_t(w) * size_t(h));
+        for (int row = 0; row < h; ++row) {
+            const uint32_t* in = from + size_t(c.y + row / k) * size_t(stride) + c.x;
+            uint32_t* out = scaled.data() + size_t(row) * size_t(w);
+            for (int i = 0; i < w; ++i)
+                out[i] = in[i / k];
+        }
+        XImage* part = XCreateImage(display, visual, unsigned(depth), ZPixmap, 0,
+                                    reinterpret_cast<char*>(scaled.data()), unsigned(w), unsigned(h), 32, w * 4);
+        if (!part)
+            return;
+        XPutImage(display, window, gc, part, 0, 0, x, y, unsigned(w), unsigned(h));
+        part->data = nullptr;
+        XDestroyImage(part);
     }
 
     // Shared memory may be written again: the server has done the last
@@ -162,6 +186,8 @@ std::unique_ptr<X11Picture> X11Picture::Make(SDL_Window* window, Extent screen, 
     if (!s->desktop.Make(s->display, a.visual, a.depth, d.width, d.height))
         return nullptr;
     s->pixels.resize(size_t(d.width) * size_t(d.height));
+    s->visual = a.visual;
+    s->depth = a.depth;
     s->image =
         XCreateImage(s->display, a.visual, unsigned(a.depth), ZPixmap, 0, reinterpret_cast<char*>(s->pixels.data()),
                      unsigned(d.width), unsigned(d.height), 32, d.width * 4);
@@ -190,6 +216,8 @@ std::unique_ptr<X11Picture> X11Picture::Make(SDL_Window* window, Extent screen, 
                        a.depth == 32 ? ~uint32_t(visual->red_mask | visual->green_mask | visual->blue_mask) : 0};
     auto picture = std::unique_ptr<X11Picture>(new X11Picture(std::move(s), screen, placement));
     picture->frame_ = std::make_unique<Frame>(d, Placement{d, View{0, 0, d.width, d.height}}, layout);
+    if ((picture->trace_ = RequestTrace::FromEnvironment()))
+        picture->trace_->Sent('g', {k, d.width, d.height, v.x, v.y, screen.width, screen.height});
     return picture;
 }
 
@@ -274,6 +302,7 @@ void X11Picture::Present(const Display& display)
     const std::vector<View> changed = frame_->Update(display, reinterpret_cast<uint8_t*>(pixels), stride * 4, &moves);
     const View& v = placement_.view;
     const int k = factor_;
+    RequestTrace* trace = trace_.get();
     if (all_) {
         // What lies around the view is black.
         const View around[] = {
@@ -284,8 +313,11 @@ void X11Picture::Present(const Display& display)
         };
         XSetForeground(s.display, s.gc, 0);
         for (const View& r : around)
-            if (r.width > 0 && r.height > 0)
+            if (r.width > 0 && r.height > 0) {
                 XFillRectangle(s.display, s.window, s.gc, r.x, r.y, unsigned(r.width), unsigned(r.height));
+                if (trace)
+                    trace->Sent('F', {r.x, r.y, r.width, r.height});
+            }
         all_ = false;
     }
     // The desktop's rectangles to be scaled onto the window once the
@@ -295,6 +327,8 @@ void X11Picture::Present(const Display& display)
         const View& t = m.to;
         XCopyArea(s.display, s.pixmap, s.pixmap, s.gc, t.x - m.dx, t.y - m.dy, unsigned(t.width), unsigned(t.height),
                   t.x, t.y);
+        if (trace)
+            trace->Sent('c', {t.x - m.dx, t.y - m.dy, t.width, t.height, t.x, t.y});
         for (const View& c : m.changed)
             shown.push_back(RectAt(c.x, c.y, c.width, c.height));
     }
@@ -308,6 +342,10 @@ void X11Picture::Present(const Display& display)
             XFillRectangle(s.display, s.pixmap, s.gc, c.x, c.y, unsigned(c.width), unsigned(c.height));
             XFillRectangle(s.display, s.window, s.gc, v.x + k * c.x, v.y + k * c.y, unsigned(k * c.width),
                            unsigned(k * c.height));
+            if (trace) {
+                trace->Sent('f', {c.x, c.y, c.width, c.height});
+                trace->Sent('F', {v.x + k * c.x, v.y + k * c.y, k * c.width, k * c.height});
+            }
         } else {
             sent.push_back(c);
             area += (long long)c.width * c.height;
@@ -315,9 +353,24 @@ void X11Picture::Present(const Display& display)
     }
     if (area > kSocketPixels)
         s.Settle();
+    // A small frame at x1 or x2 goes onto the window already scaled, which
+    // costs the server less than its scaling does (at x3 and more the larger
+    // request costs as much as it saves).
+    const bool scaledHere = k <= 2 && area * k * k <= kSocketPixels;
     for (const View& c : sent) {
+        if (scaledHere) {
+            XPutImage(s.display, s.pixmap, s.gc, s.image, c.x, c.y, c.x, c.y, unsigned(c.width), unsigned(c.height));
+            s.PutScaled(pixels, stride, c, k, v.x + k * c.x, v.y + k * c.y);
+            if (trace) {
+                trace->Sent('p', {c.x, c.y, c.width, c.height});
+                trace->Sent('P', {c.x, c.y, c.width, c.height});
+            }
+            continue;
+        }
         if (area <= kSocketPixels) {
             XPutImage(s.display, s.pixmap, s.gc, s.image, c.x, c.y, c.x, c.y, unsigned(c.width), unsigned(c.height));
+            if (trace)
+                trace->Sent('p', {c.x, c.y, c.width, c.height});
         } else {
             char* shared = s.desktop.image->data;
             const int pitch = s.desktop.image->bytes_per_line;
@@ -327,13 +380,20 @@ void X11Picture::Present(const Display& display)
             s.awaited = NextRequest(s.display);
             XShmPutImage(s.display, s.pixmap, s.gc, s.desktop.image, c.x, c.y, c.x, c.y, unsigned(c.width),
                          unsigned(c.height), False);
+            if (trace)
+                trace->Sent('s', {c.x, c.y, c.width, c.height});
         }
         shown.push_back(RectAt(c.x, c.y, c.width, c.height));
     }
-    for (const RECT& r : Merged(std::move(shown)))
+    for (const RECT& r : Merged(std::move(shown))) {
         XRenderComposite(s.display, PictOpSrc, s.source, 0, s.target, k * r.left, k * r.top, 0, 0, v.x + k * r.left,
                          v.y + k * r.top, unsigned(k * (r.right - r.left)), unsigned(k * (r.bottom - r.top)));
+        if (trace)
+            trace->Sent('r', {int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)});
+    }
     XFlush(s.display);
+    if (trace)
+        trace->Sent('e', {});
 }
 
 } // namespace platform::host

@@ -2,8 +2,9 @@
 // desktop is converted at one real pixel to an emulated one, sent to a
 // pixmap of the desktop's size (a small frame through the socket, a large
 // one from shared memory), and the X server scales each changed rectangle
-// onto the window by the placement's whole factor (RENDER, nearest pixel);
-// a scroll is a copy within the pixmap. The program then holds the
+// onto the window by the placement's whole factor (RENDER, nearest pixel),
+// or, small at x1 and x2, the program does; a scroll is a copy within the
+// pixmap. The program then holds the
 // desktop's pixels, not the screen's (4 MB rather than 33 MB at 3840 x 2160),
 // a frame sends a sixteenth of the pixels at x4, nothing comes back from the
 // server for a frame, and only a large frame that follows another before the
@@ -20,6 +21,7 @@
 namespace platform::host {
 
 class Frame;
+class RequestTrace;
 
 class X11Picture {
 public:
@@ -54,6 +56,7 @@ private:
 
     std::unique_ptr<Server> server_;
     std::unique_ptr<Frame> frame_;
+    std::unique_ptr<RequestTrace> trace_; // for the benchmark's replay
     Extent screen_;
     Placement placement_;
     int factor_;
