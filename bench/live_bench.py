@@ -416,8 +416,11 @@ def exit_time(program, way, at_s, size):
             keyboard.press()
         else:
             run.process.send_signal(signal.SIGTERM)
-        run.process.wait()
-        took = 1000 * (time.monotonic() - began)
+        try:
+            run.process.wait(20)
+            took = 1000 * (time.monotonic() - began)
+        except subprocess.TimeoutExpired:
+            took = None  # not ended (a key pressed before its window was there): said as such
         phase = Timeline(run.events()).phase_at(int(began * 1e6))
         run.close()
         if keyboard:
@@ -522,7 +525,9 @@ def main():
             lambda label: "%s / %s" % (fmt(median([r[label]["waiting"] for r in runs[size]]), 3),
                                        fmt(median([r[label]["woke"] for r in runs[size]]), 2)), "0.000 %, 0")
     row("exit after a key or SIGTERM, worst of every phase",
-        lambda label: fmt(max((e[2][0] for e in exits[label]), default=None), 0, " ms"), "below 50 ms")
+        lambda label: fmt(max((e[2][0] for e in exits[label] if e[2][0] is not None), default=None), 0, " ms") +
+        "".join(", %d not ended in 20 s" % n for n in [sum(e[2][0] is None for e in exits[label])] if n),
+        "below 50 ms")
     print()
     print("Per phase (the client and its X server, and the client alone, % of one core; seconds of the phase in "
           "each run). A replay's phases are those of the run it replays, the reference client's the first saver's:")
@@ -547,8 +552,9 @@ def main():
             for label in names:
                 hits = [e[2] for e in exits[label] if e[0] == way and e[1] == phase]
                 seen = sorted({p or "end" for _, p in hits})
-                cells.append("%s, worst %s (%s)" % (fmt(median([t for t, _ in hits]), 0),
-                                                     fmt(max((t for t, _ in hits), default=None), 0), ", ".join(seen)))
+                times = [t for t, _ in hits if t is not None]
+                cells.append("%s, worst %s (%s)" % (fmt(median(times), 0), fmt(max(times, default=None), 0),
+                                                     ", ".join(seen)))
             print("| %s | %s | %s |" % (way, phase, " | ".join(cells)))
     return 0
 
