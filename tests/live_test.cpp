@@ -3,9 +3,9 @@
 // frame converts again.
 #include "platform/display.h"
 #include "platform/host/frame.h"
-#include "platform/host/keys.h"
 #include "platform/host/options.h"
 #include "platform/host/placement.h"
+#include "platform/host/sdl/keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The program against a hostile or unlucky environment: planted links and
 // files, a second copy, signals at awkward moments, a full disk.
-#include "platform/host/headless.h"
+#include "platform/host/headless/headless.h"
 #include "platform/resources.h"
 #include "resources/resources.h"
 #include "tests/child.h"

@@ -1,5 +1,5 @@
 #include "platform/host/cost.h"
-#include "platform/host/headless.h"
+#include "platform/host/headless/headless.h"
 #include "platform/input.h"
 #include "platform/system.h"
 #include "resources/resources.h"

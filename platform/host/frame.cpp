@@ -1,6 +1,6 @@
 #include "platform/host/frame.h"
 
-#include "platform/host/changes.h"
+#include "platform/host/images/changes.h"
 #include "platform/rect.h"
 
 #include <algorithm>

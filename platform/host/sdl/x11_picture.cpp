@@ -1,4 +1,4 @@
-#include "platform/host/x11_picture.h"
+#include "platform/host/sdl/x11_picture.h"
 
 #include "platform/host/frame.h"
 

@@ -1,10 +1,10 @@
-#include "platform/host/sdl.h"
+#include "platform/host/sdl/sdl.h"
 
 #include "platform/host/frame.h"
-#include "platform/host/keys.h"
+#include "platform/host/sdl/keys.h"
+#include "platform/host/sdl/x11.h"
+#include "platform/host/sdl/x11_picture.h"
 #include "platform/host/signals.h"
-#include "platform/host/x11.h"
-#include "platform/host/x11_picture.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "platform/host/backend.h"
-#include "platform/host/gif.h"
 #include "platform/host/host.h"
+#include "platform/host/images/gif.h"
 
 #include <memory>
 

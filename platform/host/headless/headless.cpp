@@ -1,6 +1,6 @@
-#include "platform/host/headless.h"
+#include "platform/host/headless/headless.h"
 
-#include "platform/host/png.h"
+#include "platform/host/images/png.h"
 #include "platform/host/signals.h"
 
 #include <cerrno>
