@@ -4,10 +4,16 @@
 # for the Linux build, the Windows build, the packaging tools and the tests.
 set(HOST ${DOVRELIN_ROOT}/platform/host)
 
-# The options: their rows, the parser, and the texts made from the rows.
-add_library(host_options STATIC ${HOST}/options.cpp ${HOST}/speed.cpp)
-target_include_directories(host_options PUBLIC ${DOVRELIN_ROOT})
-target_compile_options(host_options PRIVATE ${DOVRELIN_STRICT_WARNINGS})
+# Options as rows, and their reader: the host's and the idle watcher's.
+add_library(option_rows STATIC ${HOST}/option_rows.cpp)
+target_include_directories(option_rows PUBLIC ${DOVRELIN_ROOT})
+# The host's options: their rows, and the texts made from them.
+add_library(host_options STATIC
+  ${HOST}/help_text.cpp ${HOST}/manual_page.cpp ${HOST}/options.cpp ${HOST}/speed.cpp ${HOST}/xscreensaver_config.cpp)
+target_link_libraries(host_options PUBLIC option_rows)
+foreach(library option_rows host_options)
+  target_compile_options(${library} PRIVATE ${DOVRELIN_STRICT_WARNINGS})
+endforeach()
 
 # Pictures: where two differ, and (Linux) the PNG and GIF files written of them.
 set(IMAGES_SOURCES ${HOST}/images/changes.cpp)
@@ -63,6 +69,7 @@ else()
     sdl/x11.cpp
     sdl/x11_picture.cpp
     signals.cpp
+    stream.cpp
   )
 endif()
 list(TRANSFORM HOST_SOURCES PREPEND ${HOST}/)

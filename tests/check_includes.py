@@ -51,7 +51,8 @@ ROOMS = [
     ("tools/", PLATFORM_DOORS + HOST + IMAGES, ANY, False),
     # The idle watcher: a program of its own, apart from the saver, with the
     # client code that wayland-scanner writes for its protocols.
-    ("idle/", ["ext-idle-notify-v1-client-protocol.h", "idle-client-protocol.h"], ANY, False),
+    ("idle/", ["ext-idle-notify-v1-client-protocol.h", "idle-client-protocol.h", "platform/host/option_rows.h"], ANY,
+     False),
     ("tests/", ["*"], ANY, True),
     ("bench/", ["*"], ANY, True),
     ("third_party/", ["*"], ANY, True),

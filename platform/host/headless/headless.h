@@ -8,6 +8,7 @@
 #include "platform/host/images/gif.h"
 
 #include <memory>
+#include <utility>
 
 namespace platform::host {
 
@@ -27,6 +28,7 @@ public:
     bool TakesInput() const override { return false; }
     void Pump(std::vector<Event>&) override {}
     void Sleep(int64_t untilUs) override;
+    std::string TakeFailure() override { return std::exchange(failure_, {}); }
     void Touch(const RECT&) override;
     bool PictureDone(uint64_t count, std::string& error) override;
     void Stopping() override;
@@ -40,6 +42,7 @@ private:
     std::string recordFile_;
     int64_t nowUs_ = 0;
     std::unique_ptr<GifRecorder> recorder_;
+    std::string failure_;
 };
 
 // The host on the headless back end, for tests and tools that drive it.
