@@ -165,7 +165,7 @@ struct Scene {
           pitch(screen.width * 4), pixels(size_t(pitch) * size_t(screen.height), 0xEE)
     {
     }
-    std::vector<View> Update() { return frame.Update(display, pixels.data(), pitch); }
+    std::vector<ScreenRect> Update() { return frame.Update(display, pixels.data(), pitch); }
     uint32_t At(int x, int y) const
     {
         uint32_t v;
@@ -183,9 +183,9 @@ TEST(Frame, FirstFrameIsWholeAndBlackAround)
     const Extent chosen{640, 480};
     Scene s({1920, 1080}, chosen);
     s.display.Row(0)[0] = 255; // white, a static colour
-    const std::vector<View> changed = s.Update();
+    const std::vector<ScreenRect> changed = s.Update();
     ASSERT_EQ(changed.size(), 1u);
-    EXPECT_EQ(changed[0], (View{0, 0, 1920, 1080}));
+    EXPECT_EQ(changed[0], (ScreenRect{0, 0, 1920, 1080}));
     EXPECT_EQ(s.At(0, 0), 0u) << "the border is black";
     EXPECT_EQ(s.At(320, 60), 0xFFFFFFu) << "a crisp 2 x 2 block";
     EXPECT_EQ(s.At(321, 61), 0xFFFFFFu);
@@ -201,9 +201,9 @@ TEST(Frame, OnlyWhatChangedIsConverted)
     s.display.Row(100)[10] = 255;
     s.display.Row(102)[13] = 249;
     s.frame.Touch(RECT{0, 90, 640, 110});
-    const std::vector<View> changed = s.Update();
+    const std::vector<ScreenRect> changed = s.Update();
     ASSERT_EQ(changed.size(), 1u);
-    EXPECT_EQ(changed[0], (View{20, 200, 8, 6}));
+    EXPECT_EQ(changed[0], (ScreenRect{20, 200, 8, 6}));
     EXPECT_EQ(s.At(20, 200), 0xFFFFFFu);
     const PALETTEENTRY c = s.display.SystemPalette()[249];
     EXPECT_EQ(s.At(27, 205), uint32_t(c.peRed) << 16 | uint32_t(c.peGreen) << 8 | c.peBlue);
@@ -215,7 +215,7 @@ TEST(Frame, OnlyWhatChangedIsConverted)
     s.display.Row(479)[639] = 255;
     s.frame.Touch(RECT{0, 0, 1, 1});
     s.frame.Touch(RECT{639, 479, 640, 480});
-    EXPECT_EQ(s.Update(), (std::vector<View>{{0, 0, 2, 2}, {1278, 958, 2, 2}}));
+    EXPECT_EQ(s.Update(), (std::vector<ScreenRect>{{0, 0, 2, 2}, {1278, 958, 2, 2}}));
 }
 
 TEST(Frame, PaletteChangeConvertsOnlyThePixelsOfTheSlotsThatChanged)
@@ -228,7 +228,7 @@ TEST(Frame, PaletteChangeConvertsOnlyThePixelsOfTheSlotsThatChanged)
     s.Update();
     EXPECT_EQ(s.At(10, 10), 0xFF0000u);
     s.display.SetSlotColour(red, PALETTEENTRY{0, 255, 0, 0});
-    EXPECT_EQ(s.Update(), (std::vector<View>{{10, 10, 10, 6}}));
+    EXPECT_EQ(s.Update(), (std::vector<ScreenRect>{{10, 10, 10, 6}}));
     EXPECT_EQ(s.At(10, 10), 0x00FF00u) << "the pixel takes its slot's new colour";
     EXPECT_EQ(s.At(19, 15), 0x00FF00u);
     // A slot that no pixel shows, and a slot set to the colour it had:
@@ -252,7 +252,7 @@ TEST(Frame, ChangesFarApartAreSentApart)
     s.Update();
     s.display.Scroll(RECT{0, 0, 960, 540}, 0, -1);
     s.frame.Touch(RECT{0, 0, 960, 540});
-    EXPECT_EQ(s.Update(), (std::vector<View>{{400, 198, 1120, 42}, {400, 598, 1120, 42}}));
+    EXPECT_EQ(s.Update(), (std::vector<ScreenRect>{{400, 198, 1120, 42}, {400, 598, 1120, 42}}));
 }
 
 TEST(Frame, PreviewAveragesTheAreaEachPixelCovers)
@@ -271,7 +271,7 @@ TEST(Frame, PreviewAveragesTheAreaEachPixelCovers)
     // A change of one pixel redoes the real pixel that covers it.
     s.display.Row(11)[11] = 0;
     s.frame.Touch(RECT{11, 11, 12, 12});
-    EXPECT_EQ(s.Update(), (std::vector<View>{{5, 5, 1, 1}}));
+    EXPECT_EQ(s.Update(), (std::vector<ScreenRect>{{5, 5, 1, 1}}));
     EXPECT_EQ(s.At(5, 5), 0xBFBFBFu);
 }
 
@@ -281,7 +281,7 @@ TEST(Frame, PreviewAveragesTheAreaEachPixelCovers)
 std::vector<uint32_t> Converted(const Display& display, Extent screen, const Placement& p)
 {
     std::vector<uint32_t> out(size_t(screen.width) * size_t(screen.height), 0);
-    const View& v = p.view;
+    const ScreenRect& v = p.view;
     const Extent& d = p.desktop;
     const auto& palette = display.SystemPalette();
     for (int y = v.y; y < v.y + v.height; ++y)
@@ -343,7 +343,7 @@ struct Shown {
     }
     void Send()
     {
-        for (const View& v : frame.Update(display, reinterpret_cast<uint8_t*>(pixels.data()), screen.width * 4)) {
+        for (const ScreenRect& v : frame.Update(display, reinterpret_cast<uint8_t*>(pixels.data()), screen.width * 4)) {
             ASSERT_TRUE(v.x >= 0 && v.y >= 0 && v.width > 0 && v.height > 0 && v.x + v.width <= screen.width &&
                         v.y + v.height <= screen.height);
             for (int y = v.y; y < v.y + v.height; ++y)

@@ -23,7 +23,7 @@ public:
     int64_t NowUs() override { return nowUs_; }
     bool Virtual() const override { return true; }
     bool Open(std::string& error) override;
-    Placement Where() const override { return Placement{desktop_, View{0, 0, desktop_.width, desktop_.height}}; }
+    Placement Where() const override { return Placement{desktop_, ScreenRect{0, 0, desktop_.width, desktop_.height}}; }
     std::optional<Spot> Pointer() override;
     bool TakesInput() const override { return false; }
     void Pump(std::vector<Event>&) override {}

@@ -498,11 +498,12 @@ void SdlBackend::Present(const Display& display)
     SDL_Surface* target = canvas_ ? canvas_ : surface;
     if (SDL_MUSTLOCK(target))
         SDL_LockSurface(target);
-    const std::vector<View> changed = frame_->Update(display, static_cast<uint8_t*>(target->pixels), target->pitch);
+    const std::vector<ScreenRect> changed =
+        frame_->Update(display, static_cast<uint8_t*>(target->pixels), target->pitch);
     if (SDL_MUSTLOCK(target))
         SDL_UnlockSurface(target);
     std::vector<SDL_Rect> rects;
-    for (const View& v : changed) {
+    for (const ScreenRect& v : changed) {
         SDL_Rect r{v.x, v.y, v.width, v.height};
         rects.push_back(r);
         if (canvas_)
