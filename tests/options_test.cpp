@@ -114,6 +114,40 @@ TEST(HostOptions, EachNumberRowHoldsItsRangeAndDefault)
     testing_rows::CheckNumberRows<Options>(platform::host::HostOptionRows(), platform::host::ParseOptions);
 }
 
+TEST(HostOptions, XScreenSaverSpellingsAndTheSaversCommandLine)
+{
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        std::optional<unsigned long> windowId;
+        bool root;
+        std::string commandLine;
+    } cases[] = {
+        {{"-root"}, true, {}, true, ""},
+        {{"--root", "-mono", "--fps"}, true, {}, true, ""},
+        {{"-window-id", "0x2a00007"}, true, 0x2a00007ul, false, ""},
+        {{"--window-id=44040199"}, true, 44040199ul, false, ""},
+        {{"-window-id", "0"}, false, {}, false, ""},
+        {{"-window-id", "0xZZ"}, false, {}, false, ""},
+        {{"-visual", "default", "-geometry", "640x480+0+0", "-root"}, true, {}, true, ""},
+        {{"-c"}, true, {}, false, "-c"},
+        {{"--speed", "2", "/s", "-root"}, true, {}, false, "/s -root"},
+        {{"-bogus"}, true, {}, false, "-bogus"}, // the saver's to make sense of
+        {{"--bogus"}, false, {}, false, ""},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const std::optional<Options> o = platform::host::ParseOptions(c.args, error);
+        SCOPED_TRACE(c.args.front());
+        ASSERT_EQ(o.has_value(), c.ok) << error;
+        if (!o)
+            continue;
+        EXPECT_EQ(o->windowId, c.windowId);
+        EXPECT_EQ(o->root, c.root);
+        EXPECT_EQ(o->commandLine, c.commandLine);
+    }
+}
+
 // -window-id and XSCREENSAVER_WINDOW are read by one parser: an X id is 32 bits.
 TEST(HostOptions, WindowIdsAreThirtyTwoBitsWithoutASign)
 {
