@@ -102,8 +102,8 @@ int main(int argc, char** argv)
     XImage* image = XCreateImage(display, visual, unsigned(depth), ZPixmap, 0, reinterpret_cast<char*>(pixels.data()),
                                  unsigned(width), unsigned(height), 32, width * 4);
     XShmSegmentInfo info{};
-    XImage* shared = XShmCreateImage(display, visual, unsigned(depth), ZPixmap, nullptr, &info, unsigned(width),
-                                     unsigned(height));
+    XImage* shared =
+        XShmCreateImage(display, visual, unsigned(depth), ZPixmap, nullptr, &info, unsigned(width), unsigned(height));
     info.shmid = shmget(IPC_PRIVATE, size_t(shared->bytes_per_line) * size_t(height), IPC_CREAT | 0600);
     info.shmaddr = shared->data = static_cast<char*>(shmat(info.shmid, nullptr, 0));
     shmctl(info.shmid, IPC_RMID, nullptr);
@@ -121,16 +121,14 @@ int main(int argc, char** argv)
         switch (r.what) {
         case 'F': XFillRectangle(display, window, gc, n[0], n[1], unsigned(n[2]), unsigned(n[3])); break;
         case 'f': XFillRectangle(display, pixmap, gc, n[0], n[1], unsigned(n[2]), unsigned(n[3])); break;
-        case 'c':
-            XCopyArea(display, pixmap, pixmap, gc, n[0], n[1], unsigned(n[2]), unsigned(n[3]), n[4], n[5]);
-            break;
+        case 'c': XCopyArea(display, pixmap, pixmap, gc, n[0], n[1], unsigned(n[2]), unsigned(n[3]), n[4], n[5]); break;
         case 'p': XPutImage(display, pixmap, gc, image, n[0], n[1], n[0], n[1], unsigned(n[2]), unsigned(n[3])); break;
         case 'P': {
             // A rectangle sent onto the window at its scale.
             std::vector<uint32_t> block(size_t(k * n[2]) * size_t(k * n[3]));
-            XImage* part = XCreateImage(display, visual, unsigned(depth), ZPixmap, 0,
-                                        reinterpret_cast<char*>(block.data()), unsigned(k * n[2]), unsigned(k * n[3]),
-                                        32, k * n[2] * 4);
+            XImage* part =
+                XCreateImage(display, visual, unsigned(depth), ZPixmap, 0, reinterpret_cast<char*>(block.data()),
+                             unsigned(k * n[2]), unsigned(k * n[3]), 32, k * n[2] * 4);
             XPutImage(display, window, gc, part, 0, 0, viewX + k * n[0], viewY + k * n[1], unsigned(k * n[2]),
                       unsigned(k * n[3]));
             part->data = nullptr;

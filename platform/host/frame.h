@@ -18,10 +18,10 @@ namespace platform::host {
 // display, followed on the screen by a copy of what it already shows. Only
 // the pixels inside `changed` differ from what they showed before.
 struct Moved {
-    View to;
+    ScreenRect to;
     int dx = 0;
     int dy = 0;
-    std::vector<View> changed;
+    std::vector<ScreenRect> changed;
 };
 
 // Where a 32-bit real pixel keeps its colour channels.
@@ -56,7 +56,8 @@ public:
     // moved in `pixels` and among the rectangles returned, or, given
     // `moves`, handed over there in order instead, to be done on the screen
     // before the rectangles are sent.
-    std::vector<View> Update(const Display& display, uint8_t* pixels, int pitch, std::vector<Moved>* moves = nullptr);
+    std::vector<ScreenRect> Update(const Display& display, uint8_t* pixels, int pitch,
+                                   std::vector<Moved>* moves = nullptr);
 
 private:
     using Slots = std::bitset<256>;
@@ -77,13 +78,13 @@ private:
     };
     const Ground& GroundOf(int y);
     std::vector<RECT> Bands(const RECT& area, int dy);
-    void ApplyMoves(uint8_t* pixels, int pitch, std::vector<Moved>* moves, std::vector<View>& changed);
+    void ApplyMoves(uint8_t* pixels, int pitch, std::vector<Moved>* moves, std::vector<ScreenRect>& changed);
     void FindWrites(const Display& display, std::vector<RECT>& areas);
     void FindRecoloured(const Slots& recoloured, std::vector<RECT>& areas);
-    View Cover(const RECT& r) const;
-    void Draw(const View& real, uint8_t* pixels, int pitch) const;
+    ScreenRect Cover(const RECT& r) const;
+    void Draw(const ScreenRect& real, uint8_t* pixels, int pitch) const;
     void DrawRow(const uint8_t* in, int x, int width, uint32_t* out) const;
-    void DrawShrunk(const View& real, uint8_t* pixels, int pitch) const;
+    void DrawShrunk(const ScreenRect& real, uint8_t* pixels, int pitch) const;
 
     Extent screen_;
     Placement placement_;

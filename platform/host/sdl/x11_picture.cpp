@@ -1,4 +1,4 @@
-#include "platform/host/x11_picture.h"
+#include "platform/host/sdl/x11_picture.h"
 
 #include "platform/host/frame.h"
 #include "platform/host/trace.h"
@@ -126,7 +126,7 @@ struct X11Picture::Server {
     }
 
     // Sends desktop pixels `c` onto the window at (x, y), each as k x k.
-    void PutScaled(const uint32_t* from, int stride, const View& c, int k, int x, int y)
+    void PutScaled(const uint32_t* from, int stride, const ScreenRect& c, int k, int x, int y)
     {
         const int w = k * c.width, h = k * c.height;
         scaled.resize(size_t(w) * size_t(h));
@@ -157,7 +157,7 @@ struct X11Picture::Server {
 
 std::unique_ptr<X11Picture> X11Picture::Make(SDL_Window* window, Extent screen, const Placement& placement)
 {
-    const View& v = placement.view;
+    const ScreenRect& v = placement.view;
     const Extent& d = placement.desktop;
     if (placement.Shrunk() || d.width <= 0 || d.height <= 0 || v.width % d.width != 0 || v.height % d.height != 0 ||
         v.width / d.width != v.height / d.height)
@@ -215,7 +215,7 @@ std::unique_ptr<X11Picture> X11Picture::Make(SDL_Window* window, Extent screen, 
     PixelLayout layout{Shift(visual->red_mask), Shift(visual->green_mask), Shift(visual->blue_mask),
                        a.depth == 32 ? ~uint32_t(visual->red_mask | visual->green_mask | visual->blue_mask) : 0};
     auto picture = std::unique_ptr<X11Picture>(new X11Picture(std::move(s), screen, placement));
-    picture->frame_ = std::make_unique<Frame>(d, Placement{d, View{0, 0, d.width, d.height}}, layout);
+    picture->frame_ = std::make_unique<Frame>(d, Placement{d, ScreenRect{0, 0, d.width, d.height}}, layout);
     if ((picture->trace_ = RequestTrace::FromEnvironment()))
         picture->trace_->Sent('g', {k, d.width, d.height, v.x, v.y, screen.width, screen.height});
     return picture;
@@ -258,7 +258,7 @@ bool X11Picture::Pending(const Display& display) const { return all_ || frame_->
 namespace {
 
 // The one colour of a rectangle of 32-bit pixels, if it has one.
-std::optional<uint32_t> OneColour(const uint32_t* pixels, int stride, const View& c)
+std::optional<uint32_t> OneColour(const uint32_t* pixels, int stride, const ScreenRect& c)
 {
     const uint32_t first = pixels[size_t(c.y) * size_t(stride) + size_t(c.x)];
     for (int y = c.y; y < c.y + c.height; ++y) {
@@ -299,20 +299,21 @@ void X11Picture::Present(const Display& display)
     uint32_t* pixels = s.pixels.data();
     const int stride = placement_.desktop.width;
     std::vector<Moved> moves;
-    const std::vector<View> changed = frame_->Update(display, reinterpret_cast<uint8_t*>(pixels), stride * 4, &moves);
-    const View& v = placement_.view;
+    const std::vector<ScreenRect> changed =
+        frame_->Update(display, reinterpret_cast<uint8_t*>(pixels), stride * 4, &moves);
+    const ScreenRect& v = placement_.view;
     const int k = factor_;
     RequestTrace* trace = trace_.get();
     if (all_) {
         // What lies around the view is black.
-        const View around[] = {
+        const ScreenRect around[] = {
             {0, 0, screen_.width, v.y},
             {0, v.y + v.height, screen_.width, screen_.height - v.y - v.height},
             {0, v.y, v.x, v.height},
             {v.x + v.width, v.y, screen_.width - v.x - v.width, v.height},
         };
         XSetForeground(s.display, s.gc, 0);
-        for (const View& r : around)
+        for (const ScreenRect& r : around)
             if (r.width > 0 && r.height > 0) {
                 XFillRectangle(s.display, s.window, s.gc, r.x, r.y, unsigned(r.width), unsigned(r.height));
                 if (trace)
@@ -324,17 +325,17 @@ void X11Picture::Present(const Display& display)
     // pixmap holds them.
     std::vector<RECT> shown;
     for (const Moved& m : moves) {
-        const View& t = m.to;
+        const ScreenRect& t = m.to;
         XCopyArea(s.display, s.pixmap, s.pixmap, s.gc, t.x - m.dx, t.y - m.dy, unsigned(t.width), unsigned(t.height),
                   t.x, t.y);
         if (trace)
             trace->Sent('c', {t.x - m.dx, t.y - m.dy, t.width, t.height, t.x, t.y});
-        for (const View& c : m.changed)
+        for (const ScreenRect& c : m.changed)
             shown.push_back(RectAt(c.x, c.y, c.width, c.height));
     }
-    std::vector<View> sent;
+    std::vector<ScreenRect> sent;
     long long area = 0;
-    for (const View& c : changed) {
+    for (const ScreenRect& c : changed) {
         // A rectangle of one colour (a black first frame, a place cleared)
         // is the server's to fill.
         if (const std::optional<uint32_t> colour = OneColour(pixels, stride, c)) {
@@ -357,7 +358,7 @@ void X11Picture::Present(const Display& display)
     // costs the server less than its scaling does (at x3 and more the larger
     // request costs as much as it saves).
     const bool scaledHere = k <= 2 && area * k * k <= kSocketPixels;
-    for (const View& c : sent) {
+    for (const ScreenRect& c : sent) {
         if (scaledHere) {
             XPutImage(s.display, s.pixmap, s.gc, s.image, c.x, c.y, c.x, c.y, unsigned(c.width), unsigned(c.height));
             s.PutScaled(pixels, stride, c, k, v.x + k * c.x, v.y + k * c.y);
