@@ -50,7 +50,7 @@ std::bitset<256> SlotsOf(const uint8_t* row, int width)
 
 } // namespace
 
-Frame::Frame(Extent screen, Placement placement, PixelLayout layout)
+Frame::Frame(Extent screen, Placement placement, PixelLayout layout, int shownAt)
     : screen_(screen), placement_(placement), layout_(layout),
       shown_(size_t(placement.desktop.width) * size_t(placement.desktop.height)),
       used_(size_t(placement.desktop.height)), stale_(size_t(placement.desktop.height)),
@@ -59,7 +59,7 @@ Frame::Frame(Extent screen, Placement placement, PixelLayout layout)
     const ScreenRect& v = placement_.view;
     const Extent& d = placement_.desktop;
     const long long realArea = std::max(1LL, (long long)v.width * v.height);
-    rectangleCost_ = std::max(1LL, kRectangleCost * d.width * d.height / realArea);
+    rectangleCost_ = std::max(1LL, kRectangleCost * d.width * d.height / realArea / shownAt / shownAt);
     if (placement_.Shrunk())
         return;
     if (v.width % d.width == 0) {

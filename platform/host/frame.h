@@ -34,7 +34,10 @@ struct PixelLayout {
 
 class Frame {
 public:
-    Frame(Extent screen, Placement placement, PixelLayout layout);
+    // `shownAt`: each of the screen's pixels is shown later as that many
+    // across and down (the X server scales them), which makes a rectangle's
+    // setting up cheaper against its pixels.
+    Frame(Extent screen, Placement placement, PixelLayout layout, int shownAt = 1);
 
     const Placement& Where() const { return placement_; }
     // The display was written inside `r` (desktop pixels).

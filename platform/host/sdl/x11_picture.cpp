@@ -215,7 +215,7 @@ std::unique_ptr<X11Picture> X11Picture::Make(SDL_Window* window, Extent screen, 
     PixelLayout layout{Shift(visual->red_mask), Shift(visual->green_mask), Shift(visual->blue_mask),
                        a.depth == 32 ? ~uint32_t(visual->red_mask | visual->green_mask | visual->blue_mask) : 0};
     auto picture = std::unique_ptr<X11Picture>(new X11Picture(std::move(s), screen, placement));
-    picture->frame_ = std::make_unique<Frame>(d, Placement{d, ScreenRect{0, 0, d.width, d.height}}, layout);
+    picture->frame_ = std::make_unique<Frame>(d, Placement{d, ScreenRect{0, 0, d.width, d.height}}, layout, k);
     if ((picture->trace_ = RequestTrace::FromEnvironment()))
         picture->trace_->Sent('g', {k, d.width, d.height, v.x, v.y, screen.width, screen.height});
     return picture;
