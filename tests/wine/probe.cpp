@@ -377,7 +377,7 @@ int Names(const char* szSaver, DWORD cbQuotations, DWORD cbFont)
         VerQueryValueA(strVersion.data(), "\\StringFileInfo\\040904E4\\FileDescription", &pv, &cch))
         szDescription = static_cast<const char*>(pv);
     std::printf("file description: %s\n", szDescription);
-    bOk = bOk && std::strcmp(szDescription, "SCRNSAVE :Dovrelin-from the Sages") == 0;
+    bOk = bOk && std::strcmp(szDescription, "Dovrelin screen saver") == 0;
 
     const struct {
         WORD wType;

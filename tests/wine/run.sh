@@ -3,10 +3,10 @@
 # the test's own, made once for all cases and removed afterwards: installed
 # by dovrelin-setup.exe (when it is built; SETUP is "none" otherwise) and run
 # from there, its settings dialog, and uninstalled.
-#   run.sh SAVER PROBE PREVIEW_TEST SETTINGS_HOST SETUP VERSION SCREENSHOT_FOLDER
+#   run.sh SAVER PROBE PREVIEW_TEST SETTINGS_HOST LOOK_TEST SETUP VERSION SCREENSHOT_FOLDER
 # Exit code 0: every case held; 1: a case failed; 77: Wine cannot run here.
 set -u
-saver=$1 probe=$2 preview_test=$3 settings_host=$4 setup=$5 version=$6 shots=$7
+saver=$1 probe=$2 preview_test=$3 settings_host=$4 look_test=$5 setup=$6 version=$7 shots=$8
 built=$saver
 
 needs="Xvfb xdotool import convert python3"
@@ -110,6 +110,14 @@ timeout 60 wine "$probe" names "$saver_w" "$quotation_bytes" "$font_bytes" >"$wo
 code=$?
 show "$work/probe-names.log"
 if [ "$code" -eq 0 ]; then ok "its name, description and resources"; else fail "its name, description or resources"; fi
+timeout 60 wine "$look_test" "$saver_w" >"$work/look.log" 2>&1
+code=$?
+show "$work/look.log"
+if [ "$code" -eq 0 ]; then
+  ok "the look of today's Windows: Common Controls 6, Per-Monitor v2, the dialog in the shell's font at 100 to 200 %"
+else
+  fail "the manifest or the settings dialog's template"
+fi
 
 desktop='HKCU\Control Panel\Desktop'
 entry='Software\Microsoft\Windows\CurrentVersion\Uninstall\Dovrelin'

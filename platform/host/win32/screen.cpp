@@ -395,8 +395,8 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data)
 
 std::vector<ScreenRect> Monitors()
 {
-    // Real pixels, not the desktop's scaled ones.
-    SetProcessDPIAware();
+    // Real pixels, not the desktop's scaled ones: the manifest makes the
+    // program aware of each monitor's scale.
     std::vector<ScreenRect> list;
     EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&list));
     if (list.empty())

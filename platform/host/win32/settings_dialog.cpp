@@ -21,14 +21,22 @@
 namespace platform::host::win32 {
 namespace {
 
+constexpr WORD kFontPoints = 8;
+constexpr wchar_t kFontFace[] = L"MS Shell Dlg 2";
+
 // A dialog template made in memory, so that the dialog needs no resource in
-// the program's file.
+// the program's file: the extended form, in the shell's own font (Segoe UI on
+// Windows 10 and 11), its sizes in dialog units, which grow with that font at
+// every scale.
 class DialogTemplate {
 public:
     DialogTemplate(const std::wstring& title, short cx, short cy)
     {
-        Dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER);
-        Dword(0);
+        Word(1);      // the extended template's version
+        Word(0xFFFF); // and its signature
+        Dword(0);     // no help
+        Dword(0);     // no extended style
+        Dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SHELLFONT | DS_CENTER);
         count_ = words_.size();
         Word(0);
         for (const short n : {short(0), short(0), cx, cy})
@@ -36,8 +44,10 @@ public:
         Word(0); // no menu
         Word(0); // the dialog class
         String(title);
-        Word(8);
-        String(L"MS Shell Dlg");
+        Word(kFontPoints);
+        Word(FW_NORMAL);
+        Word(MAKEWORD(FALSE, DEFAULT_CHARSET)); // not italic
+        String(kFontFace);
     }
 
     // A control of a predefined class (an atom) or of a class by name.
@@ -46,11 +56,12 @@ public:
     {
         if (words_.size() % 2)
             Word(0); // each control starts on a DWORD
+        Dword(0);    // no help
+        Dword(0);    // no extended style
         Dword(style | WS_CHILD | WS_VISIBLE);
-        Dword(0);
         for (const short n : {x, y, cx, cy})
             Word(WORD(n));
-        Word(WORD(id));
+        Dword(DWORD(id));
         if (className) {
             String(className);
         } else {
@@ -63,6 +74,7 @@ public:
     }
 
     const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
+    const std::vector<WORD>& Words() const { return words_; }
 
 private:
     void Word(WORD w) { words_.push_back(w); }
@@ -280,16 +292,9 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     }
 }
 
-} // namespace
-
-int RunSettingsDialog(void* owner, std::string_view caption, std::string_view about,
-                      std::span<const unsigned char> hebrewFont)
+DialogTemplate SettingsTemplate(const std::wstring& caption)
 {
-    const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES};
-    InitCommonControlsEx(&controls);
-    Dialog d{ToWide(caption), AboutLines(about), hebrewFont, LoadSettings(), std::nullopt};
-
-    DialogTemplate t(d.caption, 280, 228);
+    DialogTemplate t(caption, 280, 228);
     const DWORD tab = WS_TABSTOP;
     t.Add(-1, kButton, nullptr, L"Speed", BS_GROUPBOX, 7, 7, 266, 50);
     t.Add(-1, kStatic, nullptr, L"Slow", SS_RIGHT, 12, 23, 22, 8);
@@ -307,7 +312,21 @@ int RunSettingsDialog(void* owner, std::string_view caption, std::string_view ab
     t.Add(kAboutText, kStatic, nullptr, L"", SS_LEFT | SS_NOPREFIX, 14, 184, 252, 16);
     t.Add(IDOK, kButton, nullptr, L"OK", BS_DEFPUSHBUTTON | tab, 162, 208, 50, 14);
     t.Add(IDCANCEL, kButton, nullptr, L"Cancel", BS_PUSHBUTTON | tab, 216, 208, 50, 14);
+    return t;
+}
 
+} // namespace
+
+std::vector<unsigned short> SettingsDialogTemplate() { return SettingsTemplate(L"Dovrelin").Words(); }
+
+int RunSettingsDialog(void* owner, std::string_view caption, std::string_view about,
+                      std::span<const unsigned char> hebrewFont)
+{
+    const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    Dialog d{ToWide(caption), AboutLines(about), hebrewFont, LoadSettings(), std::nullopt};
+
+    const DialogTemplate t = SettingsTemplate(d.caption);
     const HWND ownerWindow = owner && IsWindow(HWND(owner)) ? HWND(owner) : nullptr;
     const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t.Get(), ownerWindow, DialogProc,
                                                    reinterpret_cast<LPARAM>(&d));
