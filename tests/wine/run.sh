@@ -18,7 +18,8 @@ xvfb=$!
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.2; done
 [ -s "$work/display" ] || skip "Xvfb did not start: $(tail -n 1 "$work/xvfb.log")"
 export DISPLAY=":$(cat "$work/display")"
-echo "X server $DISPLAY; making a Wine prefix"
+window_manager
+echo "X server $DISPLAY with openbox; making a Wine prefix"
 make_prefix
 
 rm -rf "$shots"
@@ -311,6 +312,26 @@ fi
 xdotool key space
 wait_for 60 "$probe_pid"
 ended_clean "$work/probe-reuse.log" $? "the copy with the killed copy's number, ended by a key"
+
+echo "--- its files deleted under it, as a program deletes them"
+timeout 300 wine "$saver" /s >"$work/deleted.log" 2>&1 &
+deleted_pid=$!
+credits_shown 60 || fail "the copy whose files are deleted did not show the credits"
+folder=$(find "$local_app_data/Dovrelin" -mindepth 1 -maxdepth 1 -type d | head -n 1)
+had=$(ls "$folder" 2>/dev/null | tr '\n' ' ')
+for f in "$folder"/*; do wine cmd /c del /f /q "$(winepath -w "$f")" >/dev/null 2>&1; done
+kept=$(ls "$folder" 2>/dev/null | tr '\n' ' ')
+started=$(date +%s%N)
+xdotool key space
+wait_for 30 "$deleted_pid"
+code=$?
+took=$((($(date +%s%N) - started) / 1000000))
+if [ "$(echo $had | wc -w)" -eq 4 ] && [ "$kept" = "$had" ] && [ "$took" -le 2000 ]; then
+  ok "held while it runs: $kept; a key then ended it in $took ms"
+else
+  fail "after its files were deleted: kept $kept; a key ended it in $took ms"
+fi
+ended_clean "$work/deleted.log" "$code" "the copy whose files were deleted"
 
 echo "--- the settings dialog"
 # The user's own files, in a folder of theirs.

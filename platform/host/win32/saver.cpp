@@ -3,6 +3,7 @@
 #include "platform/host/host.h"
 #include "platform/host/quotes_file.h"
 #include "platform/host/win32/command_line.h"
+#include "platform/host/win32/current_saver.h"
 #include "platform/host/win32/settings.h"
 #include "platform/resources.h"
 
@@ -17,6 +18,7 @@ std::optional<Options> SaverOptions(const std::string& line, int& code, std::str
     options.commandLine = "/s";
     switch (command.mode) {
     case Mode::ChangePassword: code = 0; return std::nullopt; // the saver has no password
+    case Mode::Install: code = MakeCurrentSaver(error) ? 0 : 2; return std::nullopt;
     case Mode::Invalid:
         error = "/p needs the number of the window to preview in: \"" + line + "\"";
         code = 2;
