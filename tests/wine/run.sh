@@ -155,6 +155,17 @@ else
   else
     fail "$wrong"
   fi
+  # Another saver chosen since, the Start menu's entry makes Dovrelin the saver again.
+  shortcut="$roaming/Microsoft/Windows/Start Menu/Programs/Dovrelin screen saver.lnk"
+  wine reg add "$desktop" /v SCRNSAVE.EXE /d 'C:\other.scr' /f >/dev/null 2>&1
+  timeout 60 wine start /wait "$(winepath -w "$shortcut")" >"$work/shortcut.log" 2>&1
+  code=$?
+  wrong=$(expect_values "$desktop" "SCRNSAVE.EXE=$saver_w" "ScreenSaveActive=1")
+  if [ -f "$shortcut" ] && [ "$code" -eq 0 ] && [ -z "$wrong" ]; then
+    ok "the Start menu's entry Dovrelin screen saver, another saver chosen: Dovrelin is the screen saver again"
+  else
+    fail "the Start menu's entry ($([ -f "$shortcut" ] && echo there || echo missing), exit code $code): $wrong"
+  fi
 fi
 
 echo "--- /s"
@@ -397,23 +408,32 @@ timeout 120 wine "$saver" /s >"$work/own.log" 2>&1 &
 own_pid=$!
 if screen_shows '#FFC800' 60; then ok "/s then shows the user's quotation, in its colour"; else fail "/s did not show the user's quotation"; fi
 end_saver "$own_pid"
-# A file broken since it was chosen: said once, and the built-in quotations shown.
+# A file broken since it was chosen: the built-in quotations shown, and the
+# first show says so in its notice, light on dark grey; the next does not.
 cp "$converted" "$work/converted.good"
 printf 'NEW broken\nArial\n9 1 2 3\n' >"$converted"
-timeout 120 wine "$saver" /s >"$work/broken.log" 2>&1 &
-own_pid=$!
-if screen_shows '#FF0066' 60 && [ "$(grep -c 'quotations.inp:3:' "$work/broken.log")" -eq 1 ]; then
-  ok "a file broken since: its problem said once, the built-in quotations shown"
-else
-  fail "a file broken since: $(tr '\n' ' ' <"$work/broken.log")"
-fi
-end_saver "$own_pid"
-cp "$work/converted.good" "$converted"
+for show in first second; do
+  timeout 120 wine "$saver" /s >"$work/broken.log" 2>&1 &
+  own_pid=$!
+  screen_shows '#FF0066' 60
+  cp "$work/shot.png" "$shots/broken-$show.png"
+  box=$(pixels "$work/shot.png" '#202020')
+  if [ "$(grep -c 'quotations.inp:3:' "$work/broken.log")" -eq 1 ] && [ "$(pixels "$work/shot.png" '#FF0066')" -ge 200 ] &&
+     { { [ $show = first ] && [ "$box" -ge 2000 ]; } || { [ $show = second ] && [ "$box" -eq 0 ]; }; }; then
+    ok "a file broken since, the $show show: the built-in quotations, the problem on stderr, $box pixels of the notice's box"
+  else
+    fail "a file broken since, the $show show: $box pixels of the notice's box; $(tr '\n' ' ' <"$work/broken.log")"
+  fi
+  end_saver "$own_pid"
+done
 
 for closed in cancel ok; do
   timeout 120 wine "$probe" settings-restore "$host_w" "$font_w" "$closed" >"$work/probe-restore.log" 2>&1
   code=$?
   show "$work/probe-restore.log"
+  # The dialog says the file is broken, until the built-in quotations are back.
+  [ $closed = ok ] || grep -q '^report: .*quotations.inp:3: ' "$work/probe-restore.log" ||
+    code="$code, the file broken since not said as the dialog opened"
   grep -qxF 'quotations: Your file: C:\my quotations\good.txt' "$work/probe-restore.log" &&
     grep -qxF 'speed: 2.5' "$work/probe-restore.log" && grep -qxF 'quotations: The built-in quotations.' "$work/probe-restore.log" ||
     code="$code, not the settings saved, or the built-in quotations not back"
@@ -425,11 +445,29 @@ for closed in cancel ok; do
     fail "the built-in quotations back, then $closed: $code"
   fi
 done
+cp "$work/converted.good" "$converted"
 
 if [ "$setup" != none ]; then
-  echo "--- the uninstaller"
+  echo "--- the uninstaller, while the saver and a preview of it run"
+  timeout 300 wine "$saver" /s >"$work/running.log" 2>&1 &
+  running_pid=$!
+  credits_shown 60 || fail "the saver to be uninstalled under did not show the credits"
+  timeout 120 wine "$probe" preview-ended "$saver_w" >"$work/probe-ended.log" 2>&1 &
+  probe_pid=$!
+  wait_until 30 '[ "$(find "$local_app_data/Dovrelin" -mindepth 1 -maxdepth 1 -name "preview-*" | wc -l)" -eq 1 ]' ||
+    fail "the preview did not start"
   # It goes on in a copy of itself in %TEMP%, which takes itself away at the end.
   timeout 60 wine "$uninstaller_w" /S >/dev/null 2>&1
+  wait_for 30 "$running_pid"
+  code=$?
+  wait_for 60 "$probe_pid"
+  preview_code=$?
+  show "$work/probe-ended.log"
+  if [ "$code" -eq 0 ] && [ "$preview_code" -eq 0 ]; then
+    ok "the uninstaller ended the saver and its preview, exit 0"
+  else
+    fail "the uninstaller and the running saver: exit code $code, the preview's probe $preview_code"
+  fi
   wait_until 60 '[ ! -e "$installed" ] && [ -z "$(ls -A "$temp" 2>/dev/null)" ]' || fail "the uninstaller did not end"
   wrong=$(expect_values "$desktop" "SCRNSAVE.EXE=$before")
   has_key "HKCU\\$entry" && wrong="$wrong; the Uninstall entry stays"
@@ -449,9 +487,10 @@ if [ "$setup" != none ]; then
   system_saver='C:\windows\system32\dovrelin.scr'
   wrong=$(expect_values "$desktop" "SCRNSAVE.EXE=$system_saver"
           expect_values "HKLM\\$entry" "DisplayIcon=$system_saver,0" "DisplayVersion=$version")
+  everyones_shortcut="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Dovrelin screen saver.lnk"
   if [ "$code" -eq 0 ] && [ -z "$wrong" ] && cmp -s "$built" "$drive/windows/system32/dovrelin.scr" &&
-     [ -f "$drive/Program Files/Dovrelin/uninstall.exe" ]; then
-    ok "/AllUsers: the saver in the system folder, where Screen Saver Settings lists it for everyone, and the machine's Uninstall entry"
+     [ -f "$drive/Program Files/Dovrelin/uninstall.exe" ] && [ -f "$everyones_shortcut" ]; then
+    ok "/AllUsers: the saver in the system folder, where Screen Saver Settings lists it for everyone, the machine's Uninstall entry and everyone's Start menu entry"
   else
     fail "/AllUsers: exit code $code $wrong"
   fi
@@ -462,6 +501,7 @@ if [ "$setup" != none ]; then
   wrong=$(expect_values "$desktop" 'SCRNSAVE.EXE=C:\other.scr')
   has_key "HKLM\\$entry" && wrong="$wrong; the Uninstall entry stays"
   [ -e "$drive/windows/system32/dovrelin.scr" ] && wrong="$wrong; the saver stays"
+  [ -e "$everyones_shortcut" ] && wrong="$wrong; the Start menu entry stays"
   if [ -z "$wrong" ]; then ok "/AllUsers /S uninstalled, leaving the screen saver the user chose since"; else fail "$wrong"; fi
 fi
 

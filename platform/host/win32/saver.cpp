@@ -2,6 +2,8 @@
 
 #include "platform/host/host.h"
 #include "platform/host/quotes_file.h"
+#include "platform/host/win32/backend.h"
+#include "platform/host/win32/broken_quotes.h"
 #include "platform/host/win32/command_line.h"
 #include "platform/host/win32/current_saver.h"
 #include "platform/host/win32/settings.h"
@@ -40,17 +42,19 @@ std::optional<Options> SaverOptions(const std::string& line, int& code, std::str
 
 int RunSaver(const Options& options, std::string& error)
 {
-    // A file that has become unreadable or broken since it was chosen is said
-    // once (its lines on stderr), and the built-in quotations shown.
+    // A file that has become unreadable or broken since it was chosen: its
+    // lines on stderr, the built-in quotations shown, and the first show
+    // after it broke says so on the screen (broken_quotes.h).
     std::vector<Resource> resources;
     std::string quotations;
-    if (!ResourcesWithQuotations(options.quotesFile, ProgramResources(), resources, quotations))
+    const bool taken = ResourcesWithQuotations(options.quotesFile, ProgramResources(), resources, quotations);
+    if (!taken)
         resources.assign(ProgramResources().begin(), ProgramResources().end());
     InstallResources(resources);
-    std::unique_ptr<Backend> backend = Host::Pick(options, error);
-    if (!backend)
-        return 2;
-    Host host(options, std::move(backend));
+    std::string notice;
+    if (!options.quotesFile.empty() && !options.windowId && options.commandLine == "/s")
+        notice = NoticeOnce(options.quotesFile, LoadSettings().quotesSource, !taken);
+    Host host(options, MakeWin32Backend(options, notice));
     return host.Run(error);
 }
 

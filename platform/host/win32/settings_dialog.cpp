@@ -3,6 +3,7 @@
 #include "platform/host/quotes_check.h"
 #include "platform/host/quotes_file.h"
 #include "platform/host/speed.h"
+#include "platform/host/win32/broken_quotes.h"
 #include "platform/host/win32/files.h"
 #include "platform/host/win32/settings.h"
 #include "platform/host/win32/wide.h"
@@ -163,6 +164,18 @@ void ShowQuotations(HWND dialog, const Dialog& d)
             d.settings.quotesFile.empty() ? "The built-in quotations." : "Your file: " + d.settings.quotesSource);
 }
 
+// The chosen file's problems, when it has become broken since it was chosen.
+void ShowIfBroken(HWND dialog, const Dialog& d)
+{
+    std::vector<std::string> report;
+    if (!QuotationsBroken(d.settings.quotesFile, d.hebrewFont, report))
+        return;
+    std::string text = BrokenSinceChosen();
+    for (const std::string& line : report)
+        text += "\r\n" + line;
+    SetText(dialog, kQuotesReport, text);
+}
+
 void ShowSpeed(HWND dialog, Dialog& d, double speed)
 {
     d.placing = true;
@@ -255,6 +268,7 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         SendDlgItemMessageW(dialog, kSpeedSlider, TBM_SETPAGESIZE, 0, kStepsPerTenfold / 10);
         ShowSpeed(dialog, d, d.settings.speed);
         ShowQuotations(dialog, d);
+        ShowIfBroken(dialog, d);
         return TRUE;
     }
     Dialog* d = reinterpret_cast<Dialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
