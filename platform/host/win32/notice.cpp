@@ -86,10 +86,12 @@ bool OpenNotice(void* window, const std::string& text)
     DrawTextW(dc, notice->text.c_str(), int(notice->text.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
     SelectObject(dc, before);
     ReleaseDC(owner, dc);
+    // A character to spare across: the text is drawn in the font it was
+    // measured in, but not always to the same pixel.
     const int margin = 2 * notice->pad;
-    const HWND hwnd =
-        CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE, margin, margin, r.right + 2 * notice->pad,
-                        r.bottom + 2 * notice->pad, owner, nullptr, GetModuleHandleW(nullptr), notice);
+    const HWND hwnd = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE, margin, margin,
+                                      r.right + 2 * notice->pad + tm.tmAveCharWidth, r.bottom + 2 * notice->pad, owner,
+                                      nullptr, GetModuleHandleW(nullptr), notice);
     if (!hwnd) {
         DeleteObject(notice->font);
         delete notice;
