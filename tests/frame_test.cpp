@@ -1,11 +1,7 @@
-// The live host's pure parts: where the desktop goes on a screen, which
-// real pixel shows which emulated one, the keys, the options, and what a
-// frame converts again.
+// The picture on the real screen: what a frame converts again and sends on.
 #include "platform/display.h"
 #include "platform/host/frame.h"
-#include "platform/host/options.h"
 #include "platform/host/placement.h"
-#include "platform/host/sdl/keys.h"
 
 #include <gtest/gtest.h>
 
@@ -18,143 +14,7 @@
 
 namespace platform::host {
 
-void PrintTo(const Placement& p, std::ostream* os)
-{
-    *os << p.desktop.width << "x" << p.desktop.height << " at (" << p.view.x << ", " << p.view.y << ") " << p.view.width
-        << "x" << p.view.height;
-}
-
 namespace {
-
-struct PlaceCase {
-    const char* name;
-    Extent screen;
-    std::optional<Extent> chosen;
-    Scale scale;
-    Placement expected;
-};
-
-TEST(Placement, ScreenSizesAndChoices)
-{
-    const PlaceCase cases[] = {
-        // The desktop follows the screen, by the largest whole factor that keeps 640 x 480.
-        {"1920x1080", {1920, 1080}, {}, Scale::Integer, {{960, 540}, {0, 0, 1920, 1080}}},
-        {"3840x2160", {3840, 2160}, {}, Scale::Integer, {{960, 540}, {0, 0, 3840, 2160}}},
-        {"2560x1440", {2560, 1440}, {}, Scale::Integer, {{853, 480}, {0, 0, 2559, 1440}}},
-        {"1366x768", {1366, 768}, {}, Scale::Integer, {{1366, 768}, {0, 0, 1366, 768}}},
-        {"1280x960", {1280, 960}, {}, Scale::Integer, {{640, 480}, {0, 0, 1280, 960}}},
-        {"640x480", {640, 480}, {}, Scale::Integer, {{640, 480}, {0, 0, 640, 480}}},
-        // A preview keeps 640 x 480, shrunk to fit at its aspect.
-        {"preview 320x240", {320, 240}, {}, Scale::Integer, {{640, 480}, {0, 0, 320, 240}}},
-        {"preview 200x200", {200, 200}, {}, Scale::Integer, {{640, 480}, {0, 25, 200, 150}}},
-        {"preview 639x480", {639, 480}, {}, Scale::Integer, {{640, 480}, {0, 0, 639, 479}}},
-        // A chosen desktop: whole factors, black around.
-        {"640x480 on 1920x1080", {1920, 1080}, Extent{640, 480}, Scale::Integer, {{640, 480}, {320, 60, 1280, 960}}},
-        {"800x600 on 1366x768", {1366, 768}, Extent{800, 600}, Scale::Integer, {{800, 600}, {283, 84, 800, 600}}},
-        // ... or all it can at its aspect.
-        {"640x480 fit 1920x1080", {1920, 1080}, Extent{640, 480}, Scale::Fit, {{640, 480}, {240, 0, 1440, 1080}}},
-        {"1600x900 fit 1920x1080", {1920, 1080}, Extent{1600, 900}, Scale::Fit, {{1600, 900}, {0, 0, 1920, 1080}}},
-        // Larger than the screen: shrunk, whatever the scale.
-        {"1920x1080 on 1280x1024",
-         {1280, 1024},
-         Extent{1920, 1080},
-         Scale::Integer,
-         {{1920, 1080}, {0, 152, 1280, 720}}},
-    };
-    for (const PlaceCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Placement p = Place(c.screen, c.chosen ? &*c.chosen : nullptr, c.scale);
-        EXPECT_EQ(p, c.expected);
-        EXPECT_EQ(p.Shrunk(), p.view.width < p.desktop.width);
-    }
-}
-
-TEST(Placement, RealPixelsToEmulatedOnes)
-{
-    const Placement doubled = Place({1280, 960}, nullptr, Scale::Integer);
-    const Extent chosen{640, 480};
-    const Placement bordered = Place({1920, 1080}, &chosen, Scale::Integer); // x2 at (320, 60)
-    const Placement shrunk = Place({320, 240}, nullptr, Scale::Integer);
-    struct Case {
-        const Placement* p;
-        int realX, realY, x, y;
-    } cases[] = {
-        {&doubled, 0, 0, 0, 0},
-        {&doubled, 1, 1, 0, 0},
-        {&doubled, 2, 1, 1, 0},
-        {&doubled, 1279, 959, 639, 479},
-        {&bordered, 320, 60, 0, 0},
-        {&bordered, 0, 0, 0, 0},
-        {&bordered, 1919, 1079, 639, 479},
-        {&bordered, 1599, 1019, 639, 479},
-        {&shrunk, 160, 120, 320, 240},
-    };
-    for (const Case& c : cases) {
-        int x, y;
-        ToDesktop(*c.p, c.realX, c.realY, x, y);
-        EXPECT_EQ(x, c.x) << c.realX << "," << c.realY;
-        EXPECT_EQ(y, c.y) << c.realX << "," << c.realY;
-    }
-}
-
-TEST(Keys, EveryKeyHasAVirtualKey)
-{
-    const std::pair<SDL_Keycode, WPARAM> cases[] = {
-        {SDLK_a, 'A'},
-        {SDLK_z, 'Z'},
-        {SDLK_0, '0'},
-        {SDLK_9, '9'},
-        {SDLK_SPACE, VK_SPACE},
-        {SDLK_RETURN, VK_RETURN},
-        {SDLK_ESCAPE, VK_ESCAPE},
-        {SDLK_LALT, VK_MENU},
-        {SDLK_RALT, VK_MENU},
-        {SDLK_F1, 0x70},
-        {SDLK_F12, 0x7B},
-        {SDLK_LEFT, 0x25},
-        {SDLK_KP_0, 0x60},
-        {SDLK_KP_9, 0x69},
-        {SDLK_LSHIFT, 0x10},
-        {SDLK_RCTRL, 0x11},
-        {SDLK_AUDIOPLAY, 0x88}, // no Windows name: still a key
-    };
-    for (const auto& [key, vk] : cases)
-        EXPECT_EQ(VirtualKey(key), vk) << "SDL key " << key;
-}
-
-TEST(HostOptions, XScreenSaverSpellingsAndTheSaversCommandLine)
-{
-    struct Case {
-        std::vector<std::string> args;
-        bool ok;
-        std::optional<unsigned long> windowId;
-        bool root;
-        std::string commandLine;
-    } cases[] = {
-        {{"-root"}, true, {}, true, ""},
-        {{"--root", "-mono", "--fps"}, true, {}, true, ""},
-        {{"-window-id", "0x2a00007"}, true, 0x2a00007ul, false, ""},
-        {{"--window-id=44040199"}, true, 44040199ul, false, ""},
-        {{"-window-id", "0"}, false, {}, false, ""},
-        {{"-window-id", "0xZZ"}, false, {}, false, ""},
-        {{"-visual", "default", "-geometry", "640x480+0+0", "-root"}, true, {}, true, ""},
-        {{"-c"}, true, {}, false, "-c"},
-        {{"--speed", "2", "/s", "-root"}, true, {}, false, "/s -root"},
-        {{"-bogus"}, true, {}, false, "-bogus"}, // the saver's to make sense of
-        {{"--bogus"}, false, {}, false, ""},
-    };
-    for (const Case& c : cases) {
-        std::string error;
-        const std::optional<Options> o = ParseOptions(c.args, error);
-        SCOPED_TRACE(c.args.front());
-        ASSERT_EQ(o.has_value(), c.ok) << error;
-        if (!o)
-            continue;
-        EXPECT_EQ(o->windowId, c.windowId);
-        EXPECT_EQ(o->root, c.root);
-        EXPECT_EQ(o->commandLine, c.commandLine);
-    }
-}
 
 // A display with a known palette, and a frame over it on a real screen.
 struct Scene {
