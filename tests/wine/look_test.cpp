@@ -251,6 +251,30 @@ std::string Utf8(const std::wstring& wide)
     return s;
 }
 
+std::string NameOf(const Control& c)
+{
+    return "control " + std::to_string(int(short(c.id))) + " (" + Utf8(Shown(c.text)) + ")";
+}
+
+bool IsGroup(const Control& c) { return c.atom == kButton && (c.style & 0xF) == BS_GROUPBOX; }
+
+bool IsCheckBox(const Control& c)
+{
+    return c.atom == kButton && ((c.style & 0xF) == BS_AUTOCHECKBOX || (c.style & 0xF) == BS_CHECKBOX);
+}
+
+bool Overlap(const Control& a, const Control& b)
+{
+    return a.x < b.x + b.cx && b.x < a.x + a.cx && a.y < b.y + b.cy && b.y < a.y + a.cy;
+}
+
+// Whether `outer` covers the whole of `inner`.
+bool Holds(const Control& outer, const Control& inner)
+{
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.cx <= outer.x + outer.cx &&
+           inner.y + inner.cy <= outer.y + outer.cy;
+}
+
 struct Pixels {
     int x, y, cx, cy;
 };
@@ -280,18 +304,13 @@ void CheckLayout(const Template& t, int dpi)
     std::vector<std::string> wrong;
     for (size_t i = 0; i < t.controls.size(); ++i) {
         const Control& c = t.controls[i];
-        const std::string name = "control " + std::to_string(int(short(c.id))) + " (" + Utf8(Shown(c.text)) + ")";
         if (c.x < 0 || c.y < 0 || c.x + c.cx > t.cx || c.y + c.cy > t.cy)
-            wrong.push_back(name + " reaches out of the dialog");
-        const bool group = c.atom == kButton && (c.style & 0xF) == BS_GROUPBOX;
+            wrong.push_back(NameOf(c) + " reaches out of the dialog");
+        // Controls meet only in a group box, which holds them whole.
         for (size_t j = i + 1; j < t.controls.size(); ++j) {
             const Control& o = t.controls[j];
-            const bool otherGroup = o.atom == kButton && (o.style & 0xF) == BS_GROUPBOX;
-            const bool overlap = c.x < o.x + o.cx && o.x < c.x + c.cx && c.y < o.y + o.cy && o.y < c.y + c.cy;
-            const bool inside = o.x >= c.x && o.y >= c.y && o.x + o.cx <= c.x + c.cx && o.y + o.cy <= c.y + c.cy;
-            if (overlap && !(group && inside) &&
-                !(otherGroup && c.x >= o.x && c.y >= o.y && c.x + c.cx <= o.x + o.cx && c.y + c.cy <= o.y + o.cy))
-                wrong.push_back(name + " and control " + std::to_string(int(short(o.id))) + " overlap");
+            if (Overlap(c, o) && !(IsGroup(c) && Holds(c, o)) && !(IsGroup(o) && Holds(o, c)))
+                wrong.push_back(NameOf(c) + " and " + NameOf(o) + " overlap");
         }
         std::wstring text = Shown(c.text);
         for (const Written& w : kWritten)
@@ -299,30 +318,27 @@ void CheckLayout(const Template& t, int dpi)
                 text = w.text;
         if (text.empty() || (c.atom != kButton && c.atom != kStatic))
             continue;
+        // The room for the text, a tenth to spare across: the face measured
+        // here is Wine's, and the shell's face of some Windows versions is
+        // wider.
         const Pixels p = pixels(c);
-        RECT r{0, 0, p.cx, 0};
-        const UINT style = (c.style & 0xF) == BS_AUTOCHECKBOX || (c.style & 0xF) == BS_CHECKBOX;
         int room = p.cx, tall = p.cy;
-        UINT format = DT_CALCRECT | DT_NOPREFIX;
+        UINT format = DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE;
         if (c.atom == kStatic) {
-            format |= DT_WORDBREAK;
-        } else if (group) {
-            room = p.cx - 2 * margin - 2 * margin;
-            format |= DT_SINGLELINE;
+            format = DT_CALCRECT | DT_NOPREFIX | DT_WORDBREAK;
+        } else if (IsGroup(c)) {
+            room -= 4 * margin;
             tall = metrics.tmHeight;
-        } else if (style) {
-            room = p.cx - check;
-            format |= DT_SINGLELINE;
+        } else if (IsCheckBox(c)) {
+            room -= check;
         } else {
-            room = p.cx - 2 * margin;
-            format |= DT_SINGLELINE;
+            room -= 2 * margin;
         }
-        r.right = room;
+        room = room * 9 / 10;
+        RECT r{0, 0, room, 0};
         DrawTextW(dc, text.c_str(), int(text.size()), &r, format);
-        // A tenth to spare across: the face measured here is Wine's, and the
-        // shell's face of some Windows versions is wider.
-        if (r.right * 10 > room * 9 || r.bottom > tall)
-            wrong.push_back(name + " needs " + std::to_string(r.right) + " x " + std::to_string(r.bottom) +
+        if (r.right > room || r.bottom > tall)
+            wrong.push_back(NameOf(c) + " needs " + std::to_string(r.right) + " x " + std::to_string(r.bottom) +
                             " pixels; it has " + std::to_string(room) + " x " + std::to_string(tall));
     }
     std::string said;
