@@ -20,6 +20,7 @@ SPRITE = ["sprite/sprite.h"]
 QUOTATION = ["quotation/quotation.h"]
 PRESENTATION = ["presentation/presentation.h"]
 RESOURCES = ["resources/resources.h"]
+QUOTES = ["quotes/quotes.h"]
 PLATFORM_DOORS = ["platform/*.h"]  # platform's own top-level headers
 
 # Which system headers a room may include.
@@ -33,14 +34,17 @@ HOST_LIBRARIES = re.compile(r"^(SDL2?/|SDL[_.]|gif_lib|png|pngconf|zlib)")
 # headers it may include, whether it may include through a macro). The first
 # folder that a file's path starts with is its room.
 ROOMS = [
-    ("platform/host/", PLATFORM_DOORS, ANY, True),
+    ("platform/host/", PLATFORM_DOORS + QUOTES, ANY, True),
     ("platform/", [], NOT_HOST, True),
     ("sprite/", SAVER_PLATFORM, STANDARD, False),
     ("quotation/", SAVER_PLATFORM + SPRITE, STANDARD, False),
     ("presentation/", SAVER_PLATFORM + SPRITE + QUOTATION, STANDARD, False),
     ("shell/", SAVER_PLATFORM + SPRITE + QUOTATION + PRESENTATION + RESOURCES, STANDARD, False),
     ("resources/", ["platform/resources.h", "platform/win31.h"], STANDARD, False),
-    ("tools/", PLATFORM_DOORS + ["platform/host/*.h"], ANY, False),
+    # The quotation file's room: beside the saver, on the platform's API
+    # alone; the host and the tools reach it through its door.
+    ("quotes/", PLATFORM_DOORS, STANDARD, False),
+    ("tools/", PLATFORM_DOORS + ["platform/host/*.h"] + QUOTES, ANY, False),
     # The idle watcher: a program of its own, apart from the saver, with the
     # client code that wayland-scanner writes for its protocols.
     ("idle/", ["ext-idle-notify-v1-client-protocol.h", "idle-client-protocol.h"], ANY, False),

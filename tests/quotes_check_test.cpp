@@ -1,7 +1,7 @@
 // The check of a user's quotation file: each break of the format is found at
 // its line, and a file that keeps to it passes.
-#include "platform/host/quotes_check.h"
-#include "platform/host/quotes_file.h"
+#include "quotes/check.h"
+#include "quotes/quotes.h"
 #include "tests/process.h"
 #include "tests/records.h"
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-using platform::host::CheckQuotations;
+using quotes::CheckQuotations;
 
 std::bitset<256> PrintableGlyphs()
 {
@@ -46,7 +46,7 @@ TEST(QuotationCheck, AGoodFilePasses)
         EXPECT_EQ(check.texts[0].line, 4);
         EXPECT_EQ(check.texts[0].face, "arial Narrow");
         EXPECT_EQ(check.texts[2].text, "abc def");
-        EXPECT_EQ(check.texts[2].kind, platform::host::TextKind::Hebrew);
+        EXPECT_EQ(check.texts[2].kind, quotes::TextKind::Hebrew);
     }
 }
 
@@ -66,6 +66,12 @@ TEST(QuotationCheck, EachBreakIsFoundAtItsLine)
         {"no marker", with(1, "new ////"), "1: a record's NEW line or the END line should be here"},
         {"count above 4", with(3, "5 255 102 51"), "3: the English count is 5; a language has 0 to 4 lines"},
         {"negative count", with(7, "-1 1 1 1"), "7: the Hebrew count is -1; a language has 0 to 4 lines"},
+        {"count larger than any number", with(3, "99999999999999999999 1 1 1"),
+         "3: the English count is 99999999999999999999; a language has 0 to 4 lines"},
+        {"count with a sign and noughts", with(3, "+005 1 1 1"),
+         "3: the English count is +005; a language has 0 to 4 lines"},
+        {"component larger than any number", with(10, "1 1 -00099999999999999999999"),
+         "10: a colour component of -00099999999999999999999 in the source colour line; components go from 0 to 255"},
         {"no numbers", with(3, "two 255 102 51"),
          "3: the English count line holds no numbers (count, red, green, blue)"},
         {"too few numbers", with(7, "1 153 153"),
@@ -129,7 +135,7 @@ TEST(QuotationCheck, ShippedFilePasses)
 
 TEST(QuotationCheck, TooLargeAFile)
 {
-    const auto check = CheckQuotations(std::string(platform::host::kMaxQuotationBytes + 1, 'x'), PrintableGlyphs());
+    const auto check = CheckQuotations(std::string(quotes::kMaxQuotationBytes + 1, 'x'), PrintableGlyphs());
     ASSERT_EQ(check.problems.size(), 1u);
     EXPECT_EQ(check.problems[0].line, 0);
 }
@@ -172,7 +178,7 @@ TEST(UserQuotations, AnOwnFileRunsAndAWideLineIsAWarning)
 // and checked, reported under the chosen file's name and its own lines.
 TEST(UserQuotations, AChosenFileIsMadeIntoTheSaversFormatThenChecked)
 {
-    using platform::host::QuotationFormat;
+    using quotes::QuotationFormat;
     const std::string font = ReadBytes(DOVRELIN_SOURCE_DIR "/resources/dvhebrew.ttf");
     const std::string shipped = ReadBytes(DOVRELIN_SOURCE_DIR "/resources/quotations.inp");
     const auto utf8 = [](const std::string& count) {
@@ -224,17 +230,15 @@ TEST(UserQuotations, AChosenFileIsMadeIntoTheSaversFormatThenChecked)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name + (": " + c.bytes.substr(0, 20)));
-        std::string bytes;
-        std::vector<std::string> report;
-        const bool taken =
-            TakeQuotations(c.name, c.bytes, platform::host::FormatOfName(c.name),
-                           std::span(reinterpret_cast<const unsigned char*>(font.data()), font.size()), bytes, report);
-        EXPECT_EQ(taken, c.taken);
-        EXPECT_EQ(report, c.report);
-        EXPECT_EQ(bytes.substr(0, c.made.size()), c.made);
+        const quotes::TakenQuotations taken =
+            quotes::TakeQuotations(c.name, c.bytes, quotes::FormatOfName(c.name),
+                                   std::span(reinterpret_cast<const unsigned char*>(font.data()), font.size()));
+        EXPECT_EQ(taken.taken, c.taken);
+        EXPECT_EQ(taken.report, c.report);
+        EXPECT_EQ(taken.bytes.substr(0, c.made.size()), c.made);
     }
     for (const char* name : {"a.txt", "inp", "a.inp.txt", "a_inp"})
-        EXPECT_EQ(platform::host::FormatOfName(name), QuotationFormat::Utf8) << name;
+        EXPECT_EQ(quotes::FormatOfName(name), QuotationFormat::Utf8) << name;
 }
 
 TEST(UserQuotations, ABadFileIsRefusedLineByLineBeforeAnythingIsInstalled)
