@@ -6,6 +6,7 @@
 #include "quotes/quotes.h"
 #include "quotes/utf8.h"
 #include "tests/process.h"
+#include "tests/records.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +23,6 @@ std::vector<std::string> OneRecord(const std::string& hebrew)
 {
     return {"NEW",  "Arial", "1 255 200 0", "Who is wise?", "dvhebrew", "1 102 153 255",
             hebrew, "Arial", "255 255 255", "Avot 4:1",     "END"};
-}
-
-std::string Joined(const std::vector<std::string>& lines)
-{
-    std::string s;
-    for (const std::string& line : lines)
-        s += line + "\n";
-    return s;
 }
 
 std::string Repeated(const std::string& s, size_t n)
@@ -81,21 +74,13 @@ const Limit kLimits[] = {
      [](size_t n, bool u) { return With(9, "255 " + std::to_string(n) + " 255", u); }, 9, false},
 };
 
-std::bitset<256> PrintableGlyphs()
-{
-    std::bitset<256> glyphs;
-    for (int b = 0x20; b < 0x7F; ++b)
-        glyphs[size_t(b)] = true;
-    return glyphs;
-}
-
 TEST(QuotationLimits, TheCheckTakesEachLimitAndRefusesOnePast)
 {
     for (const Limit& l : kLimits) {
         SCOPED_TRACE(l.name);
-        const QuotationCheck at = CheckQuotations(Joined(l.file(l.limit, false)), PrintableGlyphs());
+        const QuotationCheck at = CheckQuotations(Lines(l.file(l.limit, false)), PrintableGlyphs());
         EXPECT_FALSE(at.Refused()) << at.problems[0].line << ": " << at.problems[0].what;
-        const QuotationCheck past = CheckQuotations(Joined(l.file(l.limit + 1, false)), PrintableGlyphs());
+        const QuotationCheck past = CheckQuotations(Lines(l.file(l.limit + 1, false)), PrintableGlyphs());
         ASSERT_TRUE(past.Refused());
         EXPECT_EQ(past.problems[0].line, l.line) << past.problems[0].what;
     }
@@ -107,9 +92,9 @@ TEST(QuotationLimits, TheConversionTakesEachLimitAndRefusesOnePast)
         if (!l.made)
             continue;
         SCOPED_TRACE(l.name);
-        const Utf8Conversion at = QuotationsFromUtf8(Joined(l.file(l.limit, true)));
+        const Utf8Conversion at = QuotationsFromUtf8(Lines(l.file(l.limit, true)));
         EXPECT_TRUE(at.problems.empty()) << at.problems[0].line << ": " << at.problems[0].what;
-        const Utf8Conversion past = QuotationsFromUtf8(Joined(l.file(l.limit + 1, true)));
+        const Utf8Conversion past = QuotationsFromUtf8(Lines(l.file(l.limit + 1, true)));
         ASSERT_FALSE(past.problems.empty());
         EXPECT_EQ(past.problems[0].line, l.line) << past.problems[0].what;
     }
@@ -131,8 +116,8 @@ TEST(QuotationLimits, TheToolTakesEachLimitAndRefusesOnePast)
         if (!l.made)
             continue;
         SCOPED_TRACE(l.name);
-        EXPECT_TRUE(tool(Joined(l.file(l.limit, true)))) << ReadBytes(err);
-        EXPECT_FALSE(tool(Joined(l.file(l.limit + 1, true))));
+        EXPECT_TRUE(tool(Lines(l.file(l.limit, true)))) << ReadBytes(err);
+        EXPECT_FALSE(tool(Lines(l.file(l.limit + 1, true))));
         EXPECT_EQ(ReadBytes(err).rfind(in.string() + ":" + std::to_string(l.line) + ": ", 0), 0u) << ReadBytes(err);
     }
 }
@@ -143,7 +128,7 @@ TEST(QuotationLimits, AFileOfTheLargestSizeIsReadAndOneByteMoreIsNot)
 {
     Sandbox box;
     const std::filesystem::path file = box.root / "large.inp";
-    const std::string start = Joined(OneRecord("a"));
+    const std::string start = Lines(OneRecord("a"));
     const std::string font = ReadBytes(kSource + "/resources/dvhebrew.ttf");
     for (const size_t size : {kMaxQuotationBytes, kMaxQuotationBytes + 1}) {
         SCOPED_TRACE(size);
