@@ -38,6 +38,28 @@ TEST(QuotationCheck, AGoodFilePasses)
     }
 }
 
+// What the saver's reader takes though it looks odd: each is a file that passes.
+TEST(QuotationCheck, WhatTheReaderTakesPasses)
+{
+    std::vector<std::string> otherFace = kGood;
+    otherFace[5] = "Arial"; // the Hebrew line is drawn in Arial, whose glyphs the check does not hold
+    otherFace[7] = "\xE0\x01";
+    std::vector<std::string> tabs = kGood;
+    tabs[2] = "2\t255\v102\f51";
+    const struct {
+        const char* name;
+        std::string file;
+    } cases[] = {
+        {"the END line without its newline", Lines(kGood) + "END"},
+        {"a Hebrew line in a face other than the program's own", Lines(Join({otherFace, {"END"}}))},
+        {"numbers parted by tabs", Lines(Join({tabs, {"END"}}))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Problems(c.file), std::vector<std::string>{});
+    }
+}
+
 TEST(QuotationCheck, EachBreakIsFoundAtItsLine)
 {
     auto with = [](size_t line, const std::string& text) {
@@ -56,6 +78,8 @@ TEST(QuotationCheck, EachBreakIsFoundAtItsLine)
         {"negative count", with(7, "-1 1 1 1"), "7: the Hebrew count is -1; a language has 0 to 4 lines"},
         {"count larger than any number", with(3, "99999999999999999999 1 1 1"),
          "3: the English count is 99999999999999999999; a language has 0 to 4 lines"},
+        {"count that wraps round in 64 bits", with(3, "18446744073709551617 1 1 1"),
+         "3: the English count is 18446744073709551617; a language has 0 to 4 lines"},
         {"count with a sign and noughts", with(3, "+005 1 1 1"),
          "3: the English count is +005; a language has 0 to 4 lines"},
         {"component larger than any number", with(10, "1 1 -00099999999999999999999"),
