@@ -183,6 +183,15 @@ TEST(QuotationsFromUtf8, RefusedAtTheToolsLine)
         {"a byte that is no UTF-8", good + "END\n\xFF\n", 12, "byte 0xFF does not belong to a UTF-8 character"},
         {"a surrogate written in UTF-8", "NEW\n\xED\xA0\x80\n", 2, "byte 0xED does not belong to a UTF-8 character"},
         {"an overlong slash", "NEW\nArial\xC0\xAF\n", 2, "byte 0xC0 does not belong to a UTF-8 character"},
+        {"an overlong slash of three bytes", "NEW\nArial\xE0\x80\xAF\n", 2,
+         "byte 0xE0 does not belong to a UTF-8 character"},
+        {"a character past U+10FFFF", "NEW\nArial\xF4\x90\x80\x80\n", 2,
+         "byte 0xF4 does not belong to a UTF-8 character"},
+        {"a byte order mark inside the file",
+         Record("a\xEF\xBB\xBF"
+                "b",
+                "\xD7\x90"),
+         4, "U+FEFF is not a character of Windows-1252"},
         {"a character cut off at the end", "NEW\nArial\xE2\x82", 2, "byte 0xE2 does not belong to a UTF-8 character"},
     };
     Sandbox box;
