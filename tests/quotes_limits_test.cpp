@@ -146,6 +146,26 @@ TEST(QuotationLimits, AFileOfTheLargestSizeIsReadAndOneByteMoreIsNot)
         const QuotationCheck check = CheckQuotations(taken.bytes, PrintableGlyphs());
         EXPECT_EQ(check.Refused(), size != kMaxQuotationBytes);
     }
+    // A file written in UTF-8 may take up to four bytes for each of the
+    // saver's: one of up to 4 MB is read and made into the saver's format,
+    // where the check finds what it makes too large.
+    const std::filesystem::path utf8 = box.root / "large.txt";
+    const std::string line = Repeated("\xC3\xA9", 70) + "\n"; // é, of Windows-1252
+    for (const size_t size : {4 * kMaxQuotationBytes, 4 * kMaxQuotationBytes + 1}) {
+        SCOPED_TRACE(size);
+        const std::string record = Lines(OneRecord("\xD7\x90"));
+        std::string bytes = record + Repeated(line, (size - record.size()) / line.size());
+        bytes += std::string(size - bytes.size() - 1, 'x') + "\n";
+        std::ofstream(utf8, std::ios::binary) << bytes;
+        const TakenQuotations taken =
+            TakeQuotationFile(utf8.string(), "large.txt", QuotationFormat::Utf8,
+                              std::span(reinterpret_cast<const unsigned char*>(font.data()), font.size()));
+        ASSERT_EQ(taken.report.size(), 1u);
+        EXPECT_EQ(taken.report[0].ends_with("bytes long; at most 1048576 are taken"), size == 4 * kMaxQuotationBytes)
+            << taken.report[0];
+        if (size > 4 * kMaxQuotationBytes)
+            EXPECT_EQ(taken.report[0], "large.txt: the file is 4194305 bytes long; at most 4194304 are taken");
+    }
 }
 
 } // namespace

@@ -95,6 +95,12 @@ TEST(UserQuotations, AChosenFileIsMadeIntoTheSaversFormatThenChecked)
          false,
          {"mine.inp:7: byte 0xD7 of the Hebrew line has no glyph in the Hebrew font"},
          "NEW\nArial\n"},
+        // A refused file is not measured: its lines may not be what they seem.
+        {"wide.inp",
+         "NEW\nArial\n1 1 1 1\n" + std::string(45, 'W') + "\ndvhebrew\n0 1 1 1\nArial\n1 1 999\nAvot\nEND\n",
+         false,
+         {"wide.inp:8: a colour component of 999 in the source colour line; components go from 0 to 255"},
+         "NEW\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name + (": " + c.bytes.substr(0, 20)));
