@@ -13,7 +13,8 @@ struct UserFile {
     enum class Status { Read, Unreadable, TooLarge };
     Status status = Status::Unreadable;
     std::string bytes;  // when Read
-    uintmax_t size = 0; // when TooLarge: the file's own size, as the system gives it
+    uintmax_t size = 0; // when TooLarge: the file's size as the system gives it; 0 when it gives less
+                        // than was read (a file that grew, or one of /proc)
     std::string error;  // when Unreadable: why, in a few words
 };
 

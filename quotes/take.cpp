@@ -86,7 +86,11 @@ TakenQuotations TakeQuotationFile(const std::string& path, const std::string& na
         return TakeQuotations(name, file.bytes, format, hebrewFont);
     TakenQuotations refused;
     if (file.status == platform::UserFile::Status::TooLarge)
-        refused.report.push_back(Reported(name, {0, false, TooLargeAFile(file.size, most)}));
+        refused.report.push_back(
+            Reported(name, {0, false,
+                            file.size ? TooLargeAFile(file.size, most)
+                                      : "the file holds more than " + std::to_string(most) + " bytes; at most " +
+                                            std::to_string(most) + " are taken"}));
     else
         refused.unreadable = "cannot read the quotation file " + path + ": " + file.error;
     return refused;

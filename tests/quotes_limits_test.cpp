@@ -146,6 +146,15 @@ TEST(QuotationLimits, AFileOfTheLargestSizeIsReadAndOneByteMoreIsNot)
         const QuotationCheck check = CheckQuotations(taken.bytes, PrintableGlyphs());
         EXPECT_EQ(check.Refused(), size != kMaxQuotationBytes);
     }
+    // A file whose size the system does not give (a file of /proc says 0):
+    // read to one byte past the limit, and said to be larger.
+    if (ReadBytes("/proc/kallsyms").size() > kMaxQuotationBytes) { // a kernel that lists its symbols
+        const TakenQuotations proc = TakeQuotationFile("/proc/kallsyms", "kallsyms", QuotationFormat::Saver, {});
+        EXPECT_EQ(
+            proc.report,
+            std::vector<std::string>{"kallsyms: the file holds more than 1048576 bytes; at most 1048576 are taken"})
+            << proc.unreadable;
+    }
     // A file written in UTF-8 may take up to four bytes for each of the
     // saver's: one of up to 4 MB is read and made into the saver's format,
     // where the check finds what it makes too large.

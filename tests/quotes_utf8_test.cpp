@@ -177,6 +177,7 @@ TEST(QuotationsFromUtf8, RefusedAtTheToolsLine)
         {"a vowel point in a Hebrew line", Record("x", "\xD7\x90\xD6\xB0"), 7, "cannot store U+05B0 in a Hebrew line"},
         {"a backquote in a Hebrew line, whose byte is alef's", Record("x", "\xD7\x90`"), 7,
          "cannot store '`' (U+0060) in a Hebrew line"},
+        {"a soft hyphen in a Hebrew line", Record("x", "\xD7\x90\xC2\xAD"), 7, "cannot store U+00AD in a Hebrew line"},
         {"a C1 control in a Hebrew line", Record("x", "\xD7\x90\xC2\x85"), 7, "cannot store U+0085 in a Hebrew line"},
         {"Hebrew after the END line", good + "END\nnotes\n\xD7\x90\n", 13,
          "'\xD7\x90' (U+05D0) is not a character of Windows-1252"},

@@ -1,6 +1,5 @@
 #include "platform/user_file.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -65,7 +64,7 @@ UserFile ReadUserFile(const std::string& path, size_t most)
     }
     if (done > most) {
         const uintmax_t now = fstat(d.fd, &st) == 0 ? uintmax_t(st.st_size) : 0;
-        return TooLarge(std::max(now, uintmax_t(done)));
+        return TooLarge(now > most ? now : 0);
     }
     file.bytes.resize(done);
     file.status = UserFile::Status::Read;

@@ -1,6 +1,5 @@
 #include "platform/user_file.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -51,7 +50,7 @@ UserFile ReadUserFile(const std::string& path, size_t most)
     const size_t done = size_t(in.gcount());
     if (done > most) {
         const uintmax_t grown = std::filesystem::file_size(name, why);
-        return TooLarge(why ? uintmax_t(done) : std::max(grown, uintmax_t(done)));
+        return TooLarge(!why && grown > most ? grown : 0);
     }
     file.bytes.resize(done);
     file.status = UserFile::Status::Read;
