@@ -260,6 +260,10 @@ TEST(QuotationsFromUtf8, TheToolListsWhatTheSettingsList)
             Record(std::string(78, 'y'), "\xD7\x91") + "END\n\xD7\x93\n",
         Record("x", "\xD7\x90", "99999999999999999999 1 1 1") + Record("x", "\xD7\x90", "1 300 1 +0999") + "END\n",
         Record(std::string(45, 'W'), "\xD7\x90") + "END\n",
+        Record("a\xE2\x80\xAE"
+               "b",
+               "\xD7\x90\xC2\x85\xC2\xAD") +
+            Record("\xD7\x90", "\xD7\x90") + "END\n",
         Record("x", "\xD7\x90", "1 1 1 999") + "NEW\nArial\n",
         good + good.substr(0, good.find("dvhebrew")),
     };
