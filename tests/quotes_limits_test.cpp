@@ -172,8 +172,9 @@ TEST(QuotationLimits, AFileOfTheLargestSizeIsReadAndOneByteMoreIsNot)
         ASSERT_EQ(taken.report.size(), 1u);
         EXPECT_EQ(taken.report[0].ends_with("bytes long; at most 1048576 are taken"), size == 4 * kMaxQuotationBytes)
             << taken.report[0];
-        if (size > 4 * kMaxQuotationBytes)
+        if (size > 4 * kMaxQuotationBytes) {
             EXPECT_EQ(taken.report[0], "large.txt: the file is 4194305 bytes long; at most 4194304 are taken");
+        }
     }
 }
 

@@ -50,9 +50,10 @@ int DrawnWidth(HDC hdc, TextKind kind, const std::string& face, const std::strin
     HFONT font = CreateFontIndirect(&lf);
     HGDIOBJ old = SelectObject(hdc, font);
     int width = 0;
-    for (const unsigned char c : text) {
+    for (const char c : text) {
+        const UINT code = static_cast<unsigned char>(c);
         int w = 0;
-        GetCharWidth(hdc, c, c, &w);
+        GetCharWidth(hdc, code, code, &w);
         width += w;
     }
     SelectObject(hdc, old);
