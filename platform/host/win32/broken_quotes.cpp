@@ -1,7 +1,7 @@
 #include "platform/host/win32/broken_quotes.h"
 
-#include "platform/host/quotes_file.h"
 #include "platform/host/win32/wide.h"
+#include "quotes/quotes.h"
 
 #include <windows.h>
 
@@ -37,8 +37,14 @@ std::wstring SaidState()
 bool QuotationsBroken(const std::string& quotesFile, std::span<const unsigned char> hebrewFont,
                       std::vector<std::string>& report)
 {
-    std::string bytes;
-    return !quotesFile.empty() && !LoadQuotations(quotesFile, hebrewFont, bytes, report);
+    if (quotesFile.empty())
+        return false;
+    quotes::TakenQuotations file =
+        quotes::TakeQuotationFile(quotesFile, quotesFile, quotes::QuotationFormat::Saver, hebrewFont);
+    if (!file.unreadable.empty())
+        report.push_back(file.unreadable);
+    report.insert(report.end(), file.report.begin(), file.report.end());
+    return !file.taken;
 }
 
 std::string BrokenSinceChosen()

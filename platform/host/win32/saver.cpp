@@ -1,13 +1,13 @@
 #include "platform/host/win32/saver.h"
 
 #include "platform/host/host.h"
-#include "platform/host/quotes_file.h"
 #include "platform/host/win32/backend.h"
 #include "platform/host/win32/broken_quotes.h"
 #include "platform/host/win32/command_line.h"
 #include "platform/host/win32/current_saver.h"
 #include "platform/host/win32/settings.h"
 #include "platform/resources.h"
+#include "quotes/quotes.h"
 
 #include <vector>
 
@@ -47,7 +47,7 @@ int RunSaver(const Options& options, std::string& error)
     // after it broke says so on the screen (broken_quotes.h).
     std::vector<Resource> resources;
     std::string quotations;
-    const bool taken = ResourcesWithQuotations(options.quotesFile, ProgramResources(), resources, quotations);
+    const bool taken = quotes::ResourcesWithQuotations(options.quotesFile, ProgramResources(), resources, quotations);
     if (!taken)
         resources.assign(ProgramResources().begin(), ProgramResources().end());
     InstallResources(resources);
