@@ -1,6 +1,6 @@
 #include "platform/host/win32/settings_dialog.h"
 
-#include "platform/host/speed.h"
+#include "platform/host/options.h"
 #include "platform/host/win32/broken_quotes.h"
 #include "platform/host/win32/files.h"
 #include "platform/host/win32/settings.h"
@@ -95,33 +95,35 @@ private:
 
 constexpr WORD kButton = 0x0080, kEdit = 0x0081, kStatic = 0x0082;
 
-// The slider runs over the speeds by tenfolds, so that slow speeds get as
-// much of it as fast ones.
+// The slider runs over the speeds that --speed takes, from its row, by
+// tenfolds, so that slow speeds get as much of it as fast ones.
 constexpr int kStepsPerTenfold = 100;
+
+const OptionNumbers& Speeds() { return *FindOption(HostOptionRows(), "--speed")->numbers; }
 
 int PositionOf(double speed)
 {
-    if (speed <= kSpeedSlowest)
+    if (speed <= Speeds().low)
         return 0;
-    return int(std::lround(std::log10(std::min(speed, kSpeedFastest) / kSpeedSlowest) * kStepsPerTenfold));
+    return int(std::lround(std::log10(std::min(speed, Speeds().high) / Speeds().low) * kStepsPerTenfold));
 }
 
 // The speed at a place on the slider, to three significant digits.
 double SpeedAt(int position)
 {
-    const double speed = kSpeedSlowest * std::pow(10.0, double(position) / kStepsPerTenfold);
+    const double speed = Speeds().low * std::pow(10.0, double(position) / kStepsPerTenfold);
     const int digits = 2 - int(std::floor(std::log10(speed)));
     double scale = 1;
     for (int i = 0; i < std::abs(digits); ++i)
         scale *= 10;
     const double rounded = digits >= 0 ? std::round(speed * scale) / scale : std::round(speed / scale) * scale;
-    return std::clamp(rounded, kSpeedSlowest, kSpeedFastest);
+    return std::clamp(rounded, Speeds().low, Speeds().high);
 }
 
 std::wstring SpeedHint()
 {
-    return L"2 is twice as fast, 0.5 half as fast, 0 draws at once; from " + ToWide(SpeedText(kSpeedSlowest)) +
-           L" to " + ToWide(SpeedText(kSpeedFastest)) + L".";
+    return L"2 is twice as fast, 0.5 half as fast, 0 draws at once; from " + ToWide(SpeedText(Speeds().low)) + L" to " +
+           ToWide(SpeedText(Speeds().high)) + L".";
 }
 
 // The About text's lines, without the blanks that centred them in a box.
@@ -236,7 +238,7 @@ void Save(HWND dialog, Dialog& d)
     const std::optional<double> speed = ParseSpeed(FromWide(TextOf(dialog, kSpeedText)));
     if (!speed) {
         SetText(dialog, kSpeedHint,
-                "The speed is a number from " + SpeedText(kSpeedSlowest) + " to " + SpeedText(kSpeedFastest) +
+                "The speed is a number from " + SpeedText(Speeds().low) + " to " + SpeedText(Speeds().high) +
                     ", or 0: 2 is twice as fast.");
         SetFocus(GetDlgItem(dialog, kSpeedText));
         return;
@@ -261,7 +263,7 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         Dialog& d = *reinterpret_cast<Dialog*>(lParam);
         SetWindowTextW(dialog, d.caption.c_str());
         SetDlgItemTextW(dialog, kAboutText, d.about.c_str());
-        SendDlgItemMessageW(dialog, kSpeedSlider, TBM_SETRANGE, TRUE, MAKELPARAM(0, PositionOf(kSpeedFastest)));
+        SendDlgItemMessageW(dialog, kSpeedSlider, TBM_SETRANGE, TRUE, MAKELPARAM(0, PositionOf(Speeds().high)));
         SendDlgItemMessageW(dialog, kSpeedSlider, TBM_SETTICFREQ, kStepsPerTenfold, 0);
         SendDlgItemMessageW(dialog, kSpeedSlider, TBM_SETPAGESIZE, 0, kStepsPerTenfold / 10);
         ShowSpeed(dialog, d, d.settings.speed);
