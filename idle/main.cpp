@@ -1,9 +1,8 @@
 // dovrelin-idle: waits for the session to be idle, starts the saver, and
 // waits again once it has ended.
-#include "idle/desktop.h"
+#include "idle/bus_services.h"
 #include "idle/options.h"
 #include "idle/saver.h"
-#include "idle/screensaver_service.h"
 #include "idle/session.h"
 #include "idle/single.h"
 #include "idle/sources.h"
@@ -92,14 +91,8 @@ int main(int argc, char** argv)
         else if (claim == idle::Claim::Taken)
             std::fprintf(stderr, "dovrelin-idle: a watcher already runs for %s\n", source->Display().c_str());
         else {
-            std::unique_ptr<idle::ScreenSaverService> service;
-            std::unique_ptr<idle::Desktop> desktop;
-            if (bus) {
-                service = std::make_unique<idle::ScreenSaverService>(bus, session);
-                desktop = std::make_unique<idle::Desktop>(bus, session);
-                session.OnRunning([&service](bool running) { service->Running(running); });
-            } else
-                std::fprintf(stderr, "dovrelin-idle: no session bus: no program can hold the saver off\n");
+            idle::BusServices services(loop, bus, session, !source->OnSessionBus());
+            session.OnRunning([&services](bool running) { services.Running(running); });
             sd_event_loop(loop);
             session.OnRunning(nullptr);
         }

@@ -59,6 +59,8 @@ public:
         return true;
     }
 
+    bool OnSessionBus() const override { return true; }
+
     std::string Display() const override
     {
         const char* wayland = std::getenv("WAYLAND_DISPLAY");

@@ -2,8 +2,16 @@
 """The idle tests' peers on the session bus ($DBUS_SESSION_BUS_ADDRESS):
 
   bus_peer.py inhibit   holds an Inhibit on org.freedesktop.ScreenSaver, as a
-                        video player does; prints "held"; a line "release" calls
-                        UnInhibit, and the end of its input leaves the bus
+                        video player does; prints "held COOKIE"; a line "release"
+                        calls UnInhibit, and the end of its input leaves the bus
+  bus_peer.py uninhibit COOKIE
+                        calls UnInhibit with another program's cookie; prints
+                        "lifted" or the D-Bus error's name
+  bus_peer.py flood N   calls Inhibit N times, many calls in flight at once; prints
+                        "granted G refused R ERRORS..." and holds what it was
+                        granted until the end of its input
+  bus_peer.py owner     prints "owned" or "free": whether org.freedesktop.ScreenSaver
+                        has an owner
   bus_peer.py gnome     GNOME's session manager and screen saver as far as the
                         watcher asks them: lines "inhibit", "uninhibit" (IsInhibited
                         with flag 8 and the signals that go with it), "blank",
@@ -27,16 +35,71 @@ def say(line):
     print(line, flush=True)
 
 
+SERVICE = "org.freedesktop.ScreenSaver"
+
+
 def inhibit():
-    cookie = call("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver",
-                  "Inhibit", GLib.Variant("(ss)", ("idle test", "a video plays")))[0]
-    say("held")
+    cookie = call(SERVICE, "/org/freedesktop/ScreenSaver", SERVICE, "Inhibit",
+                  GLib.Variant("(ss)", ("idle test", "a video plays")))[0]
+    say("held %d" % cookie)
     for line in sys.stdin:
         if line.strip() == "release":
             call("org.freedesktop.ScreenSaver", "/ScreenSaver", "org.freedesktop.ScreenSaver", "UnInhibit",
                  GLib.Variant("(u)", (cookie,)))
             say("released")
     bus.close_sync(None)
+
+
+def error_name(error):
+    return Gio.DBusError.get_remote_error(error) or error.message
+
+
+def uninhibit(cookie):
+    try:
+        call(SERVICE, "/org/freedesktop/ScreenSaver", SERVICE, "UnInhibit", GLib.Variant("(u)", (int(cookie),)))
+        say("lifted")
+    except GLib.Error as error:
+        say(error_name(error))
+
+
+def flood(count):
+    count = int(count)
+    loop = GLib.MainLoop()
+    state = {"sent": 0, "pending": 0, "granted": 0, "errors": {}}
+    in_flight = 2000  # below the bus's bound on a connection's unanswered calls
+
+    def send():
+        while state["sent"] < count and state["pending"] < in_flight:
+            state["sent"] += 1
+            state["pending"] += 1
+            bus.call(SERVICE, "/org/freedesktop/ScreenSaver", SERVICE, "Inhibit",
+                     GLib.Variant("(ss)", ("flood", "call %d" % state["sent"])), None, Gio.DBusCallFlags.NONE, 60000,
+                     None, answered)
+        if not state["pending"]:
+            loop.quit()
+
+    def answered(connection, result):
+        state["pending"] -= 1
+        try:
+            connection.call_finish(result)
+            state["granted"] += 1
+        except GLib.Error as error:
+            name = error_name(error)
+            state["errors"][name] = state["errors"].get(name, 0) + 1
+        send()
+
+    send()
+    loop.run()
+    refused = sum(state["errors"].values())
+    say("granted %d refused %d %s" % (state["granted"], refused, " ".join(sorted(state["errors"]))))
+    sys.stdin.read()
+    bus.close_sync(None)
+
+
+def owner():
+    owned = call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+                 GLib.Variant("(s)", (SERVICE,)))[0]
+    say("owned" if owned else "free")
 
 
 GNOME = """
@@ -103,4 +166,5 @@ def key():
     call(name, session, name + ".Session", "Stop")
 
 
-{"inhibit": inhibit, "gnome": gnome, "key": key}[sys.argv[1]]()
+{"inhibit": inhibit, "uninhibit": uninhibit, "flood": flood, "owner": owner, "gnome": gnome,
+ "key": key}[sys.argv[1]](*sys.argv[2:])

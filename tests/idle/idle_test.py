@@ -8,6 +8,11 @@ private session bus:
              an Inhibit while it shows ends it, UnInhibit lets it come again
   x11-blank  Xvfb: the X server's own screen saver and GNOME's screen shield
              make it give way
+  x11-clients  Xvfb: two players' inhibits, each lifted only by its holder;
+             cookies not in sequence
+  x11-flood  Xvfb: a program's flood of Inhibit calls is bounded with an error
+             and leaves the service to the others; the service comes back with
+             a restarted session bus
   sway       sway, headless: org_kde_kwin_idle
   kwin       KWin on its virtual screen: ext-idle-notify-v1
   mutter     Mutter, headless: GNOME's idle monitor on the session bus and the
@@ -74,6 +79,19 @@ def skip(why):
     sys.exit(SKIP)
 
 
+def peer(session, name, *args, stdin=subprocess.PIPE):
+    """A bus peer (bus_peer.py) in the session, its output in NAME.log."""
+    return session.start(["/usr/bin/python3", BUS_PEER] + list(args), log=name + ".log", stdin=stdin)
+
+
+def said(session, name, prefix, seconds=10):
+    """The first line of NAME.log that starts with `prefix`, once there."""
+    def line():
+        return next((l for l in session.log(name + ".log").splitlines() if l.startswith(prefix)), None)
+    wait_for(line, seconds)
+    return line() or ""
+
+
 class Session:
     """A user's session: its own runtime folder and session bus. Its
     programs run as an ordinary user: sway refuses to run as root."""
@@ -109,9 +127,20 @@ class Session:
                 os.chmod(copy, 0o644)
                 self.env["LSAN_OPTIONS"] = options.replace(part, "suppressions=" + copy)
         self.started = []
+        self.start_bus()
+
+    def start_bus(self):
         self.bus = self.start(["dbus-daemon", "--session", "--nofork", "--address=" + self.env["DBUS_SESSION_BUS_ADDRESS"]])
         if not wait_for(lambda: os.path.exists(os.path.join(self.runtime, "bus")), 10):
             raise RuntimeError("the session bus did not start")
+
+    def restart_bus(self):
+        self.bus.terminate()
+        self.bus.wait(10)
+        socket = os.path.join(self.runtime, "bus")
+        if os.path.exists(socket):
+            os.unlink(socket)
+        self.start_bus()
 
     def start(self, args, env=None, log=None, stdin=subprocess.DEVNULL):
         out = open(os.path.join(self.work, log), "w") if log else subprocess.DEVNULL
@@ -258,7 +287,7 @@ def x11_inhibit():
             watcher = Watcher(session, env)
             # A video player holds the saver off until it leaves the bus.
             player = session.start(["/usr/bin/python3", BUS_PEER, "inhibit"], log="player.log", stdin=subprocess.PIPE)
-            check(wait_for(lambda: "held" in session.log("player.log"), 10), "a player's Inhibit is taken")
+            check(wait_for(lambda: "held " in session.log("player.log"), 10), "a player's Inhibit is taken")
             check(stays(lambda: not watcher.shows(), WAIT + 3), "inhibited: no saver in %g s" % (WAIT + 3))
             player.stdin.close()
             player.wait(10)
@@ -294,6 +323,85 @@ def x11_blank():
             gnome.stdin.flush()
             ends(watcher, "GNOME's screen shield")
             ends_cleanly(session, watcher)
+        finally:
+            session.close()
+
+
+def x11_clients():
+    x11_tools()
+    with Xvfb(800, 600) as x:
+        session = Session()
+        try:
+            watcher = Watcher(session, {"DISPLAY": x.display})
+            first = peer(session, "first", "inhibit")
+            second = peer(session, "second", "inhibit")
+            cookies = [said(session, name, "held ").split()[-1:] for name in ("first", "second")]
+            if not check(all(cookies), "two players' Inhibits are taken (%s)" % cookies):
+                return
+            a, b = (int(c[0]) for c in cookies)
+            check(abs(a - b) > 1000 and min(a, b) > 1000, "their cookies are not counted out (%d, %d)" % (a, b))
+            # The second lets go; the first still holds.
+            second.stdin.write("release\n")
+            second.stdin.flush()
+            check(said(session, "second", "released") != "", "the second player's UnInhibit is answered")
+            # A third program lifts neither the first's inhibit nor one never given.
+            for cookie, what in ((a, "the first player's cookie"), (b, "a cookie lifted already"),
+                                 (a ^ 0x5A5A, "a made-up cookie")):
+                thief = peer(session, "thief-%d" % cookie, "uninhibit", str(cookie), stdin=subprocess.DEVNULL)
+                thief.wait(10)
+                answer = session.log("thief-%d.log" % cookie).strip()
+                check(answer == "org.freedesktop.DBus.Error.InvalidArgs",
+                      "UnInhibit of %s by another program is refused (%s)" % (what, answer))
+            check(stays(lambda: not watcher.shows(), WAIT + 3),
+                  "one of two players left, another program tried its cookie: no saver in %g s" % (WAIT + 3))
+            first.stdin.write("release\n")
+            first.stdin.flush()
+            comes(watcher, "the first player's own UnInhibit")
+            ends_cleanly(session, watcher)
+        finally:
+            session.close()
+
+
+FLOOD = 60000
+
+
+def x11_flood():
+    x11_tools()
+    with Xvfb(800, 600) as x:
+        session = Session()
+        try:
+            watcher = Watcher(session, {"DISPLAY": x.display})
+            flood = peer(session, "flood", "flood", str(FLOOD))
+            answer = said(session, "flood", "granted ", 90)
+            check(answer == "granted 64 refused %d org.freedesktop.DBus.Error.LimitsExceeded" % (FLOOD - 64),
+                  "%d Inhibit calls from one program: a bounded number granted, the rest refused (%s)" % (FLOOD, answer))
+            owner = session.run(["/usr/bin/python3", BUS_PEER, "owner"]).stdout.strip()
+            check(owner == "owned" and watcher.alive(), "the service is still owned (%s)" % owner)
+            later = peer(session, "later", "inhibit")
+            check(said(session, "later", "held ") != "", "a later player's Inhibit is taken")
+            flood.stdin.close()
+            flood.wait(30)
+            check(stays(lambda: not watcher.shows(), WAIT + 3),
+                  "the flooding program left: the later player holds, no saver in %g s" % (WAIT + 3))
+            later.stdin.close()
+            later.wait(10)
+            comes(watcher, "the later player left")
+            # The session bus restarts: the watcher offers the service again.
+            session.restart_bus()
+            check(wait_for(lambda: session.run(["/usr/bin/python3", BUS_PEER, "owner"]).stdout.strip() == "owned", 20,
+                           step=0.5), "the service is offered again on the restarted bus")
+            after = peer(session, "after", "inhibit")
+            check(said(session, "after", "held ") != "", "an Inhibit on the restarted bus is taken")
+            ends(watcher, "an Inhibit on the restarted bus")
+            check(stays(lambda: not watcher.shows(), WAIT + 3), "held on the restarted bus: no saver in %g s" % (WAIT + 3))
+            after.stdin.close()
+            after.wait(10)
+            said_lines = watcher.output().splitlines()
+            check(said_lines == ["dovrelin-idle: the session bus went away: waiting for it to come back",
+                                 "dovrelin-idle: the session bus is back"],
+                  "the watcher says the bus went and came back (%s)" % said_lines)
+            watcher.process.send_signal(signal.SIGTERM)
+            check(watcher.process.wait(10) == 0, "SIGTERM ends the watcher")
         finally:
             session.close()
 
@@ -433,7 +541,8 @@ def main():
         import gi  # noqa: F401
     except ImportError:
         skip("python3-gi is not installed (scripts/setup installs it)")
-    {"x11": x11, "x11-inhibit": x11_inhibit, "x11-blank": x11_blank, "sway": sway, "kwin": kwin, "mutter": mutter}[DESKTOP]()
+    {"x11": x11, "x11-inhibit": x11_inhibit, "x11-blank": x11_blank, "x11-clients": x11_clients,
+     "x11-flood": x11_flood, "sway": sway, "kwin": kwin, "mutter": mutter}[DESKTOP]()
     return 1 if failures else 0
 
 
