@@ -7,6 +7,7 @@
 #include "idle/single.h"
 #include "idle/sources.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -84,7 +85,9 @@ int main(int argc, char** argv)
     {
         idle::Session session(loop, options->WaitMs(), saver);
         std::unique_ptr<idle::Source> source = OpenSource(loop, bus, options->WaitMs(), session, error);
-        if (!source)
+        if (!session.SaverPresent(error))
+            result = Fail(error);
+        else if (!source)
             result = Fail(error);
         else if (const idle::Claim claim = idle::ClaimDisplay(source->Display(), error); claim == idle::Claim::Failed)
             result = Fail(error);
@@ -93,7 +96,7 @@ int main(int argc, char** argv)
         else {
             idle::BusServices services(loop, bus, session, !source->OnSessionBus());
             session.OnRunning([&services](bool running) { services.Running(running); });
-            sd_event_loop(loop);
+            result = std::max(sd_event_loop(loop), 0);
             session.OnRunning(nullptr);
         }
     }

@@ -43,13 +43,20 @@ void Session::Do(Watcher::Actions actions)
         saver_.Stop();
     if (actions.start) {
         std::string error;
-        if (!saver_.Start(error)) {
+        switch (saver_.Start(error)) {
+        case Saver::Started::Yes:
+            if (listener_)
+                listener_(true);
+            break;
+        case Saver::Started::Missing:
+            std::fprintf(stderr, "dovrelin-idle: %s\n", error.c_str());
+            sd_event_exit(loop_, 2);
+            break;
+        case Saver::Started::Failed:
             std::fprintf(stderr, "dovrelin-idle: %s\n", error.c_str());
             Do(watcher_.SaverEnded());
-            return;
+            break;
         }
-        if (listener_)
-            listener_(true);
     }
 }
 

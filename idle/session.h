@@ -37,6 +37,8 @@ public:
     void Set(Hold hold, bool on) override;
     void Gone(const std::string& why) override;
     bool Running() const override { return saver_.Running(); }
+    // Whether the saver can be started at all; a one-line reason when not.
+    bool SaverPresent(std::string& error) const { return saver_.Present(error); }
 
     // Called when the saver starts (true) or ends (false).
     void OnRunning(std::function<void(bool)> listener) { listener_ = std::move(listener); }

@@ -8,6 +8,8 @@ private session bus:
              an Inhibit while it shows ends it, UnInhibit lets it come again
   x11-blank  Xvfb: the X server's own screen saver and GNOME's screen shield
              make it give way
+  x11-saver  Xvfb, a stand-in saver: an exit other than 0, a signal and a saver
+             that does not end when told are said; a saver gone ends the watcher
   x11-clients  Xvfb: two players' inhibits, each lifted only by its holder;
              cookies not in sequence
   x11-flood  Xvfb: a program's flood of Inhibit calls is bounded with an error
@@ -172,9 +174,9 @@ class Session:
 class Watcher:
     """dovrelin-idle, and the saver it starts."""
 
-    def __init__(self, session, env, log="watcher.log"):
+    def __init__(self, session, env, log="watcher.log", program=WATCHER, args=()):
         self.session, self.log = session, log
-        self.process = session.start([WATCHER, "--minutes", MINUTES], env=env, log=log)
+        self.process = session.start([program, "--minutes", MINUTES] + list(args), env=env, log=log)
 
     def saver(self):
         """The pid of the saver the watcher runs, or None."""
@@ -362,6 +364,65 @@ def x11_clients():
             session.close()
 
 
+# What the stand-in saver does, as the file `mode` beside it says when it starts.
+STAND_IN = """#!/bin/sh
+case $(cat "$(dirname "$0")/mode") in
+  exit3) sleep 1; exit 3 ;;
+  segv) sleep 1; kill -SEGV $$ ;;
+  stop) kill -STOP $$ ;;
+esac
+"""
+
+
+def x11_saver():
+    x11_tools()
+    with Xvfb(800, 600) as x:
+        session = Session()
+        try:
+            # The watcher runs the saver beside it: a copy of it beside the stand-in.
+            folder = os.path.join(session.work, "bin")
+            os.mkdir(folder)
+            program = os.path.join(folder, "dovrelin-idle")
+            shutil.copy(WATCHER, program)
+            stand_in, mode = os.path.join(folder, "dovrelin"), os.path.join(folder, "mode")
+            with open(stand_in, "w") as f:
+                f.write(STAND_IN)
+            os.chmod(stand_in, 0o755)
+            watcher = Watcher(session, {"DISPLAY": x.display}, program=program)
+            said_lines = []
+            for what, line, ending in (
+                    ("exit3", "dovrelin-idle: the saver ended with exit status 3", None),
+                    ("segv", "dovrelin-idle: the saver was ended by signal 11 (Segmentation fault)", None),
+                    ("stop", "dovrelin-idle: the saver did not end within 2 s of being told: killed", "key")):
+                with open(mode, "w") as f:
+                    f.write(what + "\n")
+                if not comes(watcher, what):
+                    return
+                if ending:
+                    x.run("xdotool", "key", "space")
+                    start = time.monotonic()
+                    check(wait_for(lambda: not watcher.shows(), 5), "%s: the saver is killed %.1f s after the key"
+                          % (what, time.monotonic() - start))
+                said_lines.append(line)
+                # A core dump, where the system keeps them, is said after the signal.
+                check(wait_for(lambda: [l[:len(w)] for l, w in zip(watcher.output().splitlines(), said_lines)]
+                               == said_lines and len(watcher.output().splitlines()) == len(said_lines), 5),
+                      "%s: the watcher says what its saver did (%s)" % (what, watcher.output().splitlines()[-1:]))
+                x.run("xdotool", "key", "space")
+            # The package was removed under the watcher: at the next idle it ends, saying so.
+            os.unlink(stand_in)
+            try:
+                code = watcher.process.wait(WAIT + 10)
+            except subprocess.TimeoutExpired:
+                code = None
+            last = watcher.output().splitlines()[len(said_lines):]
+            check(code == 2 and last == ["dovrelin-idle: the saver %s is gone (No such file or directory): the watcher "
+                                         "ends" % stand_in],
+                  "a saver gone ends the watcher with one line (exit %s, %s)" % (code, last))
+        finally:
+            session.close()
+
+
 FLOOD = 60000
 
 
@@ -541,7 +602,7 @@ def main():
         import gi  # noqa: F401
     except ImportError:
         skip("python3-gi is not installed (scripts/setup installs it)")
-    {"x11": x11, "x11-inhibit": x11_inhibit, "x11-blank": x11_blank, "x11-clients": x11_clients,
+    {"x11": x11, "x11-inhibit": x11_inhibit, "x11-blank": x11_blank, "x11-saver": x11_saver, "x11-clients": x11_clients,
      "x11-flood": x11_flood, "sway": sway, "kwin": kwin, "mutter": mutter}[DESKTOP]()
     return 1 if failures else 0
 
