@@ -4,6 +4,8 @@
 // MIT-SCREEN-SAVER extension tells when the server blanks the screen itself.
 #include "idle/sources.h"
 
+#include "idle/display_name.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
 #include <X11/extensions/sync.h>
@@ -90,7 +92,7 @@ public:
         return 0;
     }
 
-    std::string Display() const override { return DisplayString(display_); }
+    std::string Display() const override { return X11DisplayName(DisplayString(display_)); }
 
 private:
     XSyncAlarm Alarm(XSyncTestType test, unsigned ms)

@@ -269,9 +269,11 @@ def x11():
             check(woke == 0, "in use: the watcher woke up %d times in 3 s of pointer moves" % woke)
             if comes(watcher, "idle", after=WAIT - 1.5):
                 check(wait_for(lambda: neon_on(x), 20), "idle: the saver's quotation is on the screen")
-            second = session.start([WATCHER, "--minutes", MINUTES], env=env, log="second.log")
+            # The same display spelled with its screen number is the same display.
+            second = session.start([WATCHER, "--minutes", MINUTES], env={"DISPLAY": x.display + ".0"}, log="second.log")
             check(second.wait(10) == 0 and "already runs" in session.log("second.log"),
-                  "a second watcher for the display says so and ends with 0 (%s)" % session.log("second.log").strip())
+                  "a second watcher for the display as %s.0 says so and ends with 0 (%s)"
+                  % (x.display, session.log("second.log").strip()))
             x.run("xdotool", "key", "space")
             ends(watcher, "a key")
             comes(watcher, "idle again", after=WAIT - 1.5)
@@ -473,6 +475,12 @@ def wayland_cycle(session, env, what, inhibitor):
     watcher = Watcher(session, env)
     move = lambda: session.run([PEER, "move"], env=env)  # noqa: E731
     comes(watcher, what, after=WAIT - 1.5)
+    # The compositor's socket by its full path is the same display.
+    full = dict(env, WAYLAND_DISPLAY=os.path.join(session.runtime, env["WAYLAND_DISPLAY"]))
+    second = session.start([WATCHER, "--minutes", MINUTES], env=full, log="second.log")
+    check(second.wait(10) == 0 and "already runs" in session.log("second.log"),
+          "%s: a second watcher for the socket's full path says so and ends with 0 (%s)"
+          % (what, session.log("second.log").strip()))
     moved = move()
     check(moved.returncode == 0, "%s: the pointer moves through the compositor (%s)" % (what, moved.stderr.strip()))
     ends(watcher, what + ": input")

@@ -1,10 +1,14 @@
 // dovrelin-idle's rules: when the saver comes and goes, as sequences of what
 // the desktop reports; and its options.
+#include "idle/display_name.h"
 #include "idle/options.h"
 #include "idle/watcher.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -143,6 +147,34 @@ TEST(IdleOptions, WaitsAndSaverArguments)
         } else
             EXPECT_NE(error.find("--"), std::string::npos) << line << ": " << error;
     }
+}
+
+TEST(DisplayName, OneNameHoweverSpelled)
+{
+    const struct {
+        const char* display;
+        const char* name;
+    } x11[] = {
+        {":120", ":120"},       {":120.0", ":120"},           {"unix:120", ":120"},
+        {"unix:120.1", ":120"}, {"remote:10.0", "remote:10"}, {":1", ":1"},
+    };
+    for (const auto& c : x11)
+        EXPECT_EQ(idle::X11DisplayName(c.display), c.name) << c.display;
+    EXPECT_NE(idle::X11DisplayName(":1"), idle::X11DisplayName(":10"));
+
+    const std::string runtime = testing::TempDir() + "idle-display-" + std::to_string(getpid());
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    const std::string socket = runtime + "/wayland-1";
+    ASSERT_EQ(close(open(socket.c_str(), O_CREAT | O_WRONLY, 0600)), 0);
+    ASSERT_EQ(symlink(socket.c_str(), (runtime + "/link").c_str()), 0);
+    for (const std::string& spelled :
+         {std::string("wayland-1"), socket, runtime + "//./wayland-1", std::string("link"), runtime + "/link"})
+        EXPECT_EQ(idle::WaylandDisplayName(spelled, runtime), idle::WaylandDisplayName(socket, "/elsewhere"))
+            << spelled;
+    EXPECT_NE(idle::WaylandDisplayName("wayland-2", runtime), idle::WaylandDisplayName("wayland-1", runtime));
+    unlink((runtime + "/link").c_str());
+    unlink(socket.c_str());
+    rmdir(runtime.c_str());
 }
 
 TEST(IdleOptions, HelpAndManualShowTheVersion)
