@@ -83,7 +83,7 @@ int main(int argc, char** argv)
     saver.insert(saver.end(), options->saverArgs.begin(), options->saverArgs.end());
     int result = 0;
     {
-        idle::Session session(loop, options->WaitMs(), saver);
+        idle::Session session(loop, options->WaitMs(), options->LockAfterMs(), saver);
         std::unique_ptr<idle::Source> source = OpenSource(loop, bus, options->WaitMs(), session, error);
         if (!session.SaverPresent(error))
             result = Fail(error);

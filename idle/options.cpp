@@ -17,15 +17,15 @@ struct Option {
 
 bool Digits(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
 
-// Minutes, whole or with a decimal point (0.1 is six seconds), from three
-// seconds to a day.
-bool Minutes(const std::string& s, double& out)
+// Minutes, whole or with a decimal point (0.1 is six seconds), from `least`
+// to a day.
+bool Minutes(const std::string& s, double least, double& out)
 {
     const size_t point = s.find('.');
     if (!Digits(s.substr(0, point)) || (point != std::string::npos && !Digits(s.substr(point + 1))))
         return false;
     out = std::strtod(s.c_str(), nullptr);
-    return out >= 0.05 && out <= 1440;
+    return out >= least && out <= 1440;
 }
 
 const std::vector<Option>& Table()
@@ -33,7 +33,11 @@ const std::vector<Option>& Table()
     static const std::vector<Option> table = {
         {"--minutes", "M",
          "start the saver once the session has been idle M minutes, 0.05 to 1440, fractions allowed (default 2)",
-         [](Options& o, const std::string& v) { return Minutes(v, o.minutes); }},
+         [](Options& o, const std::string& v) { return Minutes(v, 0.05, o.minutes); }},
+        {"--lock-after", "M",
+         "once the saver has shown M minutes, 0 to 1440, fractions allowed, ask the session to lock "
+         "(logind's LockSession, which GNOME, KDE, xss-lock and swayidle answer); by default it does not",
+         [](Options& o, const std::string& v) { return Minutes(v, 0, o.lockAfter.emplace()); }},
         {"--help", nullptr, "show this help and end", [](Options& o, const std::string&) { return o.help = true; }},
         {"--version", nullptr, "show the version and end",
          [](Options& o, const std::string&) { return o.version = true; }},
@@ -100,7 +104,7 @@ std::string HelpText()
                        "options:\n";
     for (const Option& o : Table()) {
         std::string left = std::string("  ") + o.name + (o.value ? std::string(" ") + o.value : "");
-        left.resize(std::max<size_t>(left.size() + 2, 16), ' ');
+        left.resize(std::max<size_t>(left.size() + 2, 18), ' ');
         text += left + o.help + "\n";
     }
     return text;
@@ -123,14 +127,18 @@ std::string ManualPage()
              "program holds the screen saver off: a Wayland idle inhibitor, an Inhibit call on "
              "org.freedesktop.ScreenSaver (which it offers on the session bus when no other program does; an "
              "inhibit ends when its caller leaves the bus) or, on GNOME, an idle inhibitor of the session "
-             "manager. When the desktop locks or blanks the screen itself, the saver gives way. One watcher "
-             "runs for each display; SIGTERM ends it and the saver it started.") +
+             "manager. When the desktop locks or blanks the screen itself, the saver gives way. With --lock-after it "
+             "asks logind to lock the session once the saver has shown that long; the desktop's own locker, which "
+             "logind tells, does the locking. A saver that ends other than as asked is said in one line; one that "
+             "does not end within 2 seconds of being told is killed. One watcher runs for each display, however "
+             "DISPLAY or WAYLAND_DISPLAY spells it; SIGTERM ends it and the saver it started.") +
         "\n.SH OPTIONS\n";
     for (const Option& o : Table())
         man +=
             ".TP\n.B " + Roff(o.name) + (o.value ? " \\fI" + Roff(o.value) + "\\fR" : "") + "\n" + Roff(o.help) + "\n";
     man += ".SH EXIT STATUS\n" + entry("0", "ended by a signal, the session ended, or a watcher already runs") +
-           entry("2", "a bad option, or the desktop tells no program when the session is idle");
+           entry("2", "a bad option, the desktop tells no program when the session is idle, or the saver's program "
+                      "is gone");
     man += ".SH FILES\n" +
            entry("/usr/lib/systemd/user/dovrelin-idle.service",
                  "starts it at login: systemctl --user enable --now dovrelin-idle.service") +

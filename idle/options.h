@@ -10,12 +10,18 @@ namespace idle {
 
 struct Options {
     double minutes = 2;                 // how long the session is idle before the saver comes
+    std::optional<double> lockAfter;    // how long the saver shows before the session is locked
     std::vector<std::string> saverArgs; // after --: handed to the saver
     bool help = false;
     bool version = false;
 
     // The wait in milliseconds, as the desktops' idle interfaces take it.
     unsigned WaitMs() const { return unsigned(minutes * 60000 + 0.5); }
+    // The time to the lock, in milliseconds, if one is asked for.
+    std::optional<unsigned> LockAfterMs() const
+    {
+        return lockAfter ? std::optional<unsigned>(unsigned(*lockAfter * 60000 + 0.5)) : std::nullopt;
+    }
 };
 
 // Reads the options; on a bad one, returns nothing and sets a one-line reason.

@@ -2,10 +2,12 @@
 // the rules say is done: the saver started or ended, the grace timer set.
 #pragma once
 
+#include "idle/locker.h"
 #include "idle/saver.h"
 #include "idle/watcher.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <systemd/sd-event.h>
 #include <vector>
@@ -29,7 +31,8 @@ protected:
 
 class Session final : public Reports {
 public:
-    Session(sd_event* loop, unsigned waitMs, std::vector<std::string> saverArgs);
+    // With `lockAfterMs`, the session is asked to lock once the saver has shown that long.
+    Session(sd_event* loop, unsigned waitMs, std::optional<unsigned> lockAfterMs, std::vector<std::string> saverArgs);
     ~Session();
 
     void Idle() override;
@@ -46,12 +49,17 @@ public:
 private:
     void Do(Watcher::Actions actions);
     static int OnGrace(sd_event_source* source, uint64_t usec, void* self);
+    static int OnLockTime(sd_event_source* source, uint64_t usec, void* self);
+    void Shows(bool shows);
 
     sd_event* loop_;
     unsigned waitMs_;
     Watcher watcher_;
+    std::optional<unsigned> lockAfterMs_;
     Saver saver_;
+    Locker locker_;
     sd_event_source* grace_ = nullptr;
+    sd_event_source* lockTime_ = nullptr;
     std::function<void(bool)> listener_;
 };
 

@@ -16,11 +16,15 @@
                         watcher asks them: lines "inhibit", "uninhibit" (IsInhibited
                         with flag 8 and the signals that go with it), "blank",
                         "unblank" (ActiveChanged); prints "ready"
+  bus_peer.py logind    logind's Manager as far as the watcher asks it, on the bus it
+                        is given as the session bus: prints "ready", then
+                        "LockSession ID TIME" for each call (TIME: CLOCK_MONOTONIC)
   bus_peer.py key       presses and releases the space bar through Mutter's
                         remote desktop interface
 """
 import sys
 import threading
+import time
 
 from gi.repository import Gio, GLib
 
@@ -157,6 +161,28 @@ def gnome():
     loop.run()
 
 
+LOGIND = """
+<node>
+  <interface name="org.freedesktop.login1.Manager">
+    <method name="LockSession"><arg type="s" direction="in"/></method>
+  </interface>
+</node>"""
+
+
+def logind():
+    node = Gio.DBusNodeInfo.new_for_xml(LOGIND)
+
+    def method(connection, sender, path, interface, name, args, invocation):
+        say("%s %s %.3f" % (name, args[0], time.monotonic()))
+        invocation.return_value(None)
+
+    bus.register_object("/org/freedesktop/login1", node.interfaces[0], method)
+    call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+         GLib.Variant("(su)", ("org.freedesktop.login1", 4)))
+    say("ready")
+    GLib.MainLoop().run()
+
+
 def key():
     name = "org.gnome.Mutter.RemoteDesktop"
     session = call(name, "/org/gnome/Mutter/RemoteDesktop", name, "CreateSession")[0]
@@ -166,5 +192,5 @@ def key():
     call(name, session, name + ".Session", "Stop")
 
 
-{"inhibit": inhibit, "uninhibit": uninhibit, "flood": flood, "owner": owner, "gnome": gnome,
+{"inhibit": inhibit, "uninhibit": uninhibit, "flood": flood, "owner": owner, "logind": logind, "gnome": gnome,
  "key": key}[sys.argv[1]](*sys.argv[2:])

@@ -10,6 +10,9 @@ private session bus:
              make it give way
   x11-saver  Xvfb, a stand-in saver: an exit other than 0, a signal and a saver
              that does not end when told are said; a saver gone ends the watcher
+  x11-lock   Xvfb, a stand-in logind on a private system bus: --lock-after
+             asks it to lock once the saver has shown that long, and not when
+             the saver ended first
   x11-clients  Xvfb: two players' inhibits, each lifted only by its holder;
              cookies not in sequence
   x11-flood  Xvfb: a program's flood of Inhibit calls is bounded with an error
@@ -366,6 +369,54 @@ def x11_clients():
             session.close()
 
 
+LOCK_AFTER = 12.0  # seconds: --lock-after 0.2
+
+
+def x11_lock():
+    x11_tools()
+    with Xvfb(800, 600) as x:
+        session = Session()
+        try:
+            system = "unix:path=" + os.path.join(session.runtime, "system_bus")
+            session.start(["dbus-daemon", "--session", "--nofork", "--address=" + system])
+            wait_for(lambda: os.path.exists(os.path.join(session.runtime, "system_bus")), 10)
+            logind = session.start(["/usr/bin/python3", BUS_PEER, "logind"], env={"DBUS_SESSION_BUS_ADDRESS": system},
+                                   log="logind.log")
+            check(said(session, "logind", "ready") != "", "the stand-in logind is on the system bus")
+            locks = lambda: [l.split() for l in session.log("logind.log").splitlines()  # noqa: E731
+                             if l.startswith("LockSession")]
+            env = {"DISPLAY": x.display, "DBUS_SYSTEM_BUS_ADDRESS": system}
+            watcher = Watcher(session, env, args=["--lock-after", "0.2"])
+            if not comes(watcher, "idle"):
+                return
+            came = time.monotonic()
+            wait_for(lambda: locks(), LOCK_AFTER + 10)
+            asked = locks()
+            check(len(asked) == 1 and asked[0][1] == "auto" and LOCK_AFTER - 1.5 <= float(asked[0][2]) - came
+                  <= LOCK_AFTER + 2, "the session is asked to lock %.1f s after the saver came (%s)"
+                  % (float(asked[0][2]) - came if asked else -1, asked))
+            check(stays(lambda: len(locks()) == 1 and watcher.shows(), 5),
+                  "asked once; the saver shows on (%d calls)" % len(locks()))
+            x.run("xdotool", "key", "space")
+            ends(watcher, "a key")
+            # A saver that ended before the time asks for no lock.
+            comes(watcher, "idle again")
+            x.run("xdotool", "key", "space")
+            ends(watcher, "a key soon after")
+            check(stays(lambda: len(locks()) == 1, LOCK_AFTER + 2), "no lock once the saver ended first (%d calls)"
+                  % len(locks()))
+            ends_cleanly(session, watcher)
+            # Started in a login session, it names that session.
+            watcher = Watcher(session, dict(env, XDG_SESSION_ID="c7"), args=["--lock-after", "0"], log="second.log")
+            comes(watcher, "in session c7")
+            check(wait_for(lambda: len(locks()) == 2, 5) and locks()[-1][1] == "c7",
+                  "in a login session, that session is asked to lock (%s)" % locks()[-1:])
+            ends_cleanly(session, watcher)
+            logind.terminate()
+        finally:
+            session.close()
+
+
 # What the stand-in saver does, as the file `mode` beside it says when it starts.
 STAND_IN = """#!/bin/sh
 case $(cat "$(dirname "$0")/mode") in
@@ -610,7 +661,7 @@ def main():
         import gi  # noqa: F401
     except ImportError:
         skip("python3-gi is not installed (scripts/setup installs it)")
-    {"x11": x11, "x11-inhibit": x11_inhibit, "x11-blank": x11_blank, "x11-saver": x11_saver, "x11-clients": x11_clients,
+    {"x11": x11, "x11-inhibit": x11_inhibit, "x11-blank": x11_blank, "x11-saver": x11_saver, "x11-lock": x11_lock, "x11-clients": x11_clients,
      "x11-flood": x11_flood, "sway": sway, "kwin": kwin, "mutter": mutter}[DESKTOP]()
     return 1 if failures else 0
 

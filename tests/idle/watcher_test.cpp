@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -146,6 +147,31 @@ TEST(IdleOptions, WaitsAndSaverArguments)
             EXPECT_EQ(options->saverArgs, c.saver) << line;
         } else
             EXPECT_NE(error.find("--"), std::string::npos) << line << ": " << error;
+    }
+}
+
+TEST(IdleOptions, LockAfter)
+{
+    const struct {
+        std::vector<std::string> args;
+        bool ok;
+        std::optional<unsigned> lockMs;
+    } cases[] = {
+        {{}, true, std::nullopt},
+        {{"--lock-after", "0.2"}, true, 12000},
+        {{"--lock-after=0"}, true, 0},
+        {{"--lock-after", "1440"}, true, 86400000},
+        {{"--lock-after", "1441"}, false, std::nullopt},
+        {{"--lock-after", "-1"}, false, std::nullopt},
+        {{"--lock-after"}, false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const auto options = idle::ParseOptions(c.args, error);
+        ASSERT_EQ(options.has_value(), c.ok) << (c.args.empty() ? "" : c.args.back()) << error;
+        if (options) {
+            EXPECT_EQ(options->LockAfterMs(), c.lockMs);
+        }
     }
 }
 
