@@ -127,7 +127,10 @@ std::string ManualPage()
              "program holds the screen saver off: a Wayland idle inhibitor, an Inhibit call on "
              "org.freedesktop.ScreenSaver (which it offers on the session bus when no other program does; an "
              "inhibit ends when its caller leaves the bus) or, on GNOME, an idle inhibitor of the session "
-             "manager. When the desktop locks or blanks the screen itself, the saver gives way. With --lock-after it "
+             "manager. When the desktop locks or blanks the screen itself, the saver gives way. Where a screen saver "
+             "daemon that shows savers of its own runs (XScreenSaver on the X display, MATE's mate-screensaver, "
+             "Xfce's xfce4-screensaver), the watcher says so and ends, whether the daemon was there first or "
+             "started later. With --lock-after it "
              "asks logind to lock the session once the saver has shown that long; the desktop's own locker, which "
              "logind tells, does the locking. A saver that ends other than as asked is said in one line; one that "
              "does not end within 2 seconds of being told is killed. One watcher runs for each display, however "
@@ -136,7 +139,9 @@ std::string ManualPage()
     for (const Option& o : Table())
         man +=
             ".TP\n.B " + Roff(o.name) + (o.value ? " \\fI" + Roff(o.value) + "\\fR" : "") + "\n" + Roff(o.help) + "\n";
-    man += ".SH EXIT STATUS\n" + entry("0", "ended by a signal, the session ended, or a watcher already runs") +
+    man += ".SH EXIT STATUS\n" +
+           entry("0", "ended by a signal, the session ended, a watcher already runs, or another screen saver "
+                      "daemon runs") +
            entry("2", "a bad option, the desktop tells no program when the session is idle, or the saver's program "
                       "is gone");
     man += ".SH FILES\n" +

@@ -52,6 +52,19 @@ void Session::Gone(const std::string& why)
     sd_event_exit(loop_, 0);
 }
 
+void Session::GiveWay(const std::string& who)
+{
+    if (givenWay_)
+        return;
+    givenWay_ = true;
+    std::fprintf(stderr,
+                 "dovrelin-idle: %s shows its own screen savers when the session is idle: dovrelin-idle gives "
+                 "way to it and ends\n",
+                 who.c_str());
+    saver_.EndNow();
+    sd_event_exit(loop_, 0);
+}
+
 void Session::Do(Watcher::Actions actions)
 {
     if (actions.armGrace) {

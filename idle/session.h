@@ -22,6 +22,9 @@ public:
     virtual void Set(Hold hold, bool on) = 0;
     // The display went away: the session is over.
     virtual void Gone(const std::string& why) = 0;
+    // Another screen saver daemon runs the session's idle (`who`, and where):
+    // the watcher gives way to it and ends.
+    virtual void GiveWay(const std::string& who) = 0;
     // Whether the saver shows.
     virtual bool Running() const = 0;
 
@@ -39,6 +42,7 @@ public:
     void Active() override;
     void Set(Hold hold, bool on) override;
     void Gone(const std::string& why) override;
+    void GiveWay(const std::string& who) override;
     bool Running() const override { return saver_.Running(); }
     // Whether the saver can be started at all; a one-line reason when not.
     bool SaverPresent(std::string& error) const { return saver_.Present(error); }
@@ -60,6 +64,7 @@ private:
     Locker locker_;
     sd_event_source* grace_ = nullptr;
     sd_event_source* lockTime_ = nullptr;
+    bool givenWay_ = false;
     std::function<void(bool)> listener_;
 };
 

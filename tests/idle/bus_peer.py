@@ -10,6 +10,8 @@
   bus_peer.py flood N   calls Inhibit N times, many calls in flight at once; prints
                         "granted G refused R ERRORS..." and holds what it was
                         granted until the end of its input
+  bus_peer.py own NAME  takes the name on the bus, as a desktop's screen saver
+                        daemon does; prints "owned", and leaves at the end of its input
   bus_peer.py owner     prints "owned" or "free": whether org.freedesktop.ScreenSaver
                         has an owner
   bus_peer.py gnome     GNOME's session manager and screen saver as far as the
@@ -98,6 +100,13 @@ def flood(count):
     say("granted %d refused %d %s" % (state["granted"], refused, " ".join(sorted(state["errors"]))))
     sys.stdin.read()
     bus.close_sync(None)
+
+
+def own(name):
+    call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+         GLib.Variant("(su)", (name, 4)))
+    say("owned")
+    sys.stdin.read()
 
 
 def owner():
@@ -192,5 +201,5 @@ def key():
     call(name, session, name + ".Session", "Stop")
 
 
-{"inhibit": inhibit, "uninhibit": uninhibit, "flood": flood, "owner": owner, "logind": logind, "gnome": gnome,
+{"inhibit": inhibit, "uninhibit": uninhibit, "flood": flood, "own": own, "owner": owner, "logind": logind, "gnome": gnome,
  "key": key}[sys.argv[1]](*sys.argv[2:])

@@ -13,6 +13,9 @@ private session bus:
   x11-lock   Xvfb, a stand-in logind on a private system bus: --lock-after
              asks it to lock once the saver has shown that long, and not when
              the saver ended first
+  x11-rival  Xvfb: beside XScreenSaver, or MATE's or Xfce's screen saver daemon,
+             the watcher says so and ends, whether the other was there first
+             or came later
   x11-clients  Xvfb: two players' inhibits, each lifted only by its holder;
              cookies not in sequence
   x11-flood  Xvfb: a program's flood of Inhibit calls is bounded with an error
@@ -369,6 +372,66 @@ def x11_clients():
             session.close()
 
 
+GIVES_WAY = "shows its own screen savers when the session is idle: dovrelin-idle gives way to it and ends"
+
+
+def gives_way(watcher, who, what):
+    """The watcher ends with 0 and one line that names the other daemon."""
+    try:
+        code = watcher.process.wait(10)
+    except subprocess.TimeoutExpired:
+        code = None
+    lines = watcher.output().splitlines()
+    return check(code == 0 and len(lines) == 1 and who in lines[0] and lines[0].endswith(GIVES_WAY),
+                 "%s: the watcher gives way, saying so in one line (exit %s, %s)" % (what, code, lines))
+
+
+def x11_rival():
+    x11_tools()
+    if not shutil.which("xscreensaver"):
+        skip("xscreensaver is not installed (scripts/setup installs it)")
+    with Xvfb(800, 600) as x:
+        session = Session()
+        try:
+            env = {"DISPLAY": x.display}
+
+            def xscreensaver():
+                daemon = session.start(["xscreensaver", "-no-splash"], env=env, log="xscreensaver.log")
+                up = wait_for(lambda: session.run(["xscreensaver-command", "-version"], env=env).returncode == 0, 15,
+                              step=0.5)
+                check(up, "XScreenSaver runs (%s)" % session.log("xscreensaver.log")[-200:])
+                return daemon
+
+            # XScreenSaver first: the watcher does not start.
+            daemon = xscreensaver()
+            watcher = Watcher(session, env, log="first.log")
+            gives_way(watcher, "XScreenSaver on " + x.display, "XScreenSaver was there first")
+            daemon.terminate()
+            daemon.wait(10)
+            # XScreenSaver later: the watcher ends its saver and itself.
+            watcher = Watcher(session, env, log="second.log")
+            comes(watcher, "XScreenSaver gone")
+            saver = watcher.saver()
+            daemon = xscreensaver()
+            if gives_way(watcher, "XScreenSaver on " + x.display, "XScreenSaver came later"):
+                check(saver is not None and not os.path.exists("/proc/%d" % saver), "its saver ended with it")
+            daemon.terminate()
+            daemon.wait(10)
+            # MATE's daemon on the session bus, first and later.
+            mate = peer(session, "mate", "own", "org.mate.ScreenSaver")
+            said(session, "mate", "owned")
+            gives_way(Watcher(session, env, log="third.log"), "MATE's screen saver", "mate-screensaver was there first")
+            mate.stdin.close()
+            mate.wait(10)
+            watcher = Watcher(session, env, log="fourth.log")
+            time.sleep(1)
+            xfce = peer(session, "xfce", "own", "org.xfce.ScreenSaver")
+            gives_way(watcher, "Xfce's screen saver", "xfce4-screensaver came later")
+            xfce.stdin.close()
+        finally:
+            session.close()
+
+
 LOCK_AFTER = 12.0  # seconds: --lock-after 0.2
 
 
@@ -661,7 +724,7 @@ def main():
         import gi  # noqa: F401
     except ImportError:
         skip("python3-gi is not installed (scripts/setup installs it)")
-    {"x11": x11, "x11-inhibit": x11_inhibit, "x11-blank": x11_blank, "x11-saver": x11_saver, "x11-lock": x11_lock, "x11-clients": x11_clients,
+    {"x11": x11, "x11-inhibit": x11_inhibit, "x11-blank": x11_blank, "x11-saver": x11_saver, "x11-rival": x11_rival, "x11-lock": x11_lock, "x11-clients": x11_clients,
      "x11-flood": x11_flood, "sway": sway, "kwin": kwin, "mutter": mutter}[DESKTOP]()
     return 1 if failures else 0
 
