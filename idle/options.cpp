@@ -146,9 +146,13 @@ std::string ManualPage()
                       "is gone");
     man += ".SH FILES\n" +
            entry("/usr/lib/systemd/user/dovrelin-idle.service",
-                 "starts it at login: systemctl --user enable --now dovrelin-idle.service") +
-           entry("/etc/xdg/autostart/dovrelin-idle.desktop", "starts it at login where there is no systemd user "
-                                                             "session") +
+                 "starts it at login where systemd runs the graphical session (GNOME, KDE Plasma): it comes enabled "
+                 "for graphical-session.target; systemctl --user mask --now dovrelin-idle.service keeps it from "
+                 "starting") +
+           entry("/etc/xdg/autostart/dovrelin-idle.desktop",
+                 "starts it at login where the session starts XDG autostart entries itself (Xfce, LXQt, Openbox); "
+                 "systemd's autostart generator and GNOME's session manager skip it, so that one of the two starts "
+                 "it in any session") +
            entry("$XDG_RUNTIME_DIR/dovrelin-idle-*.lock", "held while a watcher runs for a display");
     return man + ".SH SEE ALSO\n.BR dovrelin (6)\n";
 }
