@@ -50,8 +50,7 @@ MINUTES = "0.1"
 WAIT = 6.0  # seconds, as MINUTES says
 COMES = WAIT + 10  # the saver is there by then, on a loaded machine too
 NEON = (255, 0, 102)  # the credits' English lines
-DESKTOP, BUILD, PEER = sys.argv[1], sys.argv[2], sys.argv[3]
-WATCHER = os.path.join(BUILD, "dovrelin-idle")
+WATCHER = PEER = None  # from the command line, or set by a benchmark that imports this file
 BUS_PEER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "bus_peer.py")
 failures = []
 
@@ -180,9 +179,9 @@ class Session:
 class Watcher:
     """dovrelin-idle, and the saver it starts."""
 
-    def __init__(self, session, env, log="watcher.log", program=WATCHER, args=()):
+    def __init__(self, session, env, log="watcher.log", program=None, args=()):
         self.session, self.log = session, log
-        self.process = session.start([program, "--minutes", MINUTES] + list(args), env=env, log=log)
+        self.process = session.start([program or WATCHER, "--minutes", MINUTES] + list(args), env=env, log=log)
 
     def saver(self):
         """The pid of the saver the watcher runs, or None."""
@@ -720,12 +719,15 @@ def mutter():
 
 
 def main():
+    global WATCHER, PEER
+    desktop, build, PEER = sys.argv[1], sys.argv[2], sys.argv[3]
+    WATCHER = os.path.join(build, "dovrelin-idle")
     try:
         import gi  # noqa: F401
     except ImportError:
         skip("python3-gi is not installed (scripts/setup installs it)")
     {"x11": x11, "x11-inhibit": x11_inhibit, "x11-blank": x11_blank, "x11-saver": x11_saver, "x11-rival": x11_rival, "x11-lock": x11_lock, "x11-clients": x11_clients,
-     "x11-flood": x11_flood, "sway": sway, "kwin": kwin, "mutter": mutter}[DESKTOP]()
+     "x11-flood": x11_flood, "sway": sway, "kwin": kwin, "mutter": mutter}[desktop]()
     return 1 if failures else 0
 
 
