@@ -14,9 +14,9 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "idle"))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "live"))
+sys.path.insert(0, os.path.join(HERE, "..", "tests"))
 import idle_test  # noqa: E402
-from xvfb import Xvfb  # noqa: E402
+from harness import Xvfb  # noqa: E402
 
 BOUND_KB = 2048
 

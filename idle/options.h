@@ -1,6 +1,9 @@
 // dovrelin-idle's options: `dovrelin-idle [options] [-- saver options]`. One
-// table declares them; the parser, --help and the manual page come from it.
+// table of rows declares them, read as the host reads its own; the parser,
+// --help and the manual page come from it.
 #pragma once
+
+#include "platform/host/option_rows.h"
 
 #include <optional>
 #include <string>
@@ -8,10 +11,15 @@
 
 namespace idle {
 
+// From three seconds to a day, two minutes unless told.
+constexpr platform::host::OptionNumbers kMinutesNumbers{0.05, 1440, 2};
+// From at once to a day; no lock unless told.
+constexpr platform::host::OptionNumbers kLockAfterNumbers{0, 1440, std::nullopt};
+
 struct Options {
-    double minutes = 2;                 // how long the session is idle before the saver comes
-    std::optional<double> lockAfter;    // how long the saver shows before the session is locked
-    std::vector<std::string> saverArgs; // after --: handed to the saver
+    double minutes = *kMinutesNumbers.initial; // how long the session is idle before the saver comes
+    std::optional<double> lockAfter;           // how long the saver shows before the session is locked
+    std::vector<std::string> saverArgs;        // after --: handed to the saver
     bool help = false;
     bool version = false;
 
@@ -22,8 +30,12 @@ struct Options {
     {
         return lockAfter ? std::optional<unsigned>(unsigned(*lockAfter * 60000 + 0.5)) : std::nullopt;
     }
+    bool operator==(const Options&) const = default;
 };
 
+using OptionRow = platform::host::OptionRow<Options>;
+// The rows of the options, in the order --help lists them.
+const std::vector<OptionRow>& OptionRows();
 // Reads the options; on a bad one, returns nothing and sets a one-line reason.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
 // The program and its version, as --version says it.

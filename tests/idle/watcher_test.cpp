@@ -3,6 +3,7 @@
 #include "idle/display_name.h"
 #include "idle/options.h"
 #include "idle/watcher.h"
+#include "tests/option_rows_check.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -201,6 +202,11 @@ TEST(DisplayName, OneNameHoweverSpelled)
     unlink((runtime + "/link").c_str());
     unlink(socket.c_str());
     rmdir(runtime.c_str());
+}
+
+TEST(IdleOptions, EachNumberRowHoldsItsRangeAndDefault)
+{
+    testing_rows::CheckNumberRows<idle::Options>(idle::OptionRows(), idle::ParseOptions);
 }
 
 TEST(IdleOptions, HelpAndManualShowTheVersion)
