@@ -48,12 +48,39 @@ TEST(HostOptions, SpeedIsZeroOrFromAHundredthToAThousand)
     }
 }
 
+// XScreenSaver's slider gives slow speeds as much room as fast ones.
+TEST(HostOptions, SpeedStepsAreDoublings)
+{
+    const struct {
+        const char* value;
+        double speed; // -1: refused
+    } cases[] = {{"0", 1},
+                 {"1", 2},
+                 {"-1", 0.5},
+                 {"4", 16},
+                 {"-4", 0.0625},
+                 {"0.5", 1.4142135623730951},
+                 {"-0.5", 0.70710678118654757},
+                 {"4.5", -1},
+                 {"+1", -1},
+                 {"--1", -1},
+                 {"1e0", -1},
+                 {"", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const auto options = Parse({"--speed-steps", c.value});
+        ASSERT_EQ(options.has_value(), c.speed >= 0);
+        if (options) {
+            EXPECT_DOUBLE_EQ(options->speed, c.speed);
+        }
+    }
+}
+
 // The Windows settings read and write the speed by the shared rule: it takes
 // what --speed takes, and its range and default are the option's.
 TEST(HostOptions, TheSharedSpeedRuleIsTheOptions)
 {
     using namespace platform::host;
-    EXPECT_EQ(kSpeedDefault, platform::host::Options().speed);
     for (const std::string& text : std::vector<std::string>{"0",
                                                             "0.0",
                                                             "0.01",

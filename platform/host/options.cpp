@@ -1,6 +1,7 @@
 #include "platform/host/options.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 
 namespace platform::host {
@@ -17,6 +18,17 @@ bool Whole(const std::string& s, long low, long high, long& out)
     errno = 0;
     out = std::strtol(s.c_str(), nullptr, 10);
     return errno == 0 && out >= low && out <= high;
+}
+
+// A decimal number, perhaps with a sign: -1.5, 2.
+bool Decimal(const std::string& s, double& out)
+{
+    const std::string digits = s.substr(!s.empty() && s[0] == '-' ? 1 : 0);
+    const size_t point = digits.find('.');
+    if (!Digits(digits.substr(0, point)) || (point != std::string::npos && !Digits(digits.substr(point + 1))))
+        return false;
+    out = std::strtod(s.c_str(), nullptr);
+    return true;
 }
 
 using Option = OptionRow<Options>;
@@ -94,7 +106,19 @@ const std::vector<Option>& HostOptionRows()
              o.speed = speed.value_or(o.speed);
              return speed.has_value();
          },
-         false, Offer{Offer::Slider, "speed", "Speed", 0.25, 4, "Slow", "Fast"}, kSpeedNumbers},
+         false, Offer{}, kSpeedNumbers},
+        {"--speed-steps", "D",
+         "display speed in doublings of the program's own, {range}: 1 is twice as fast, -1 half as fast, "
+         "fractions allowed (default {default}); XScreenSaver's Speed slider sets it",
+         [](Options& o, const std::string& v) {
+             double steps;
+             if (!Decimal(v, steps) || steps < kSpeedStepsNumbers.low || steps > kSpeedStepsNumbers.high)
+                 return false;
+             o.speed = std::exp2(steps);
+             return true;
+         },
+         false, Offer{Offer::Slider, "speed", "Speed", kSpeedStepsNumbers.low, kSpeedStepsNumbers.high, "Slow", "Fast"},
+         kSpeedStepsNumbers},
         {"--quotes", "FILE",
          "show the quotations in FILE (written as the shipped file is) in place of the shipped ones",
          [](Options& o, const std::string& v) {
@@ -139,20 +163,6 @@ const std::vector<Option>& HostOptionRows()
     return table;
 }
 
-std::optional<OptionNumbers> NumbersOf(const std::string& name)
-{
-    const Option* o = FindOption(HostOptionRows(), name);
-    return o ? o->numbers : std::nullopt;
-}
-
-std::optional<std::pair<double, double>> SliderOf(const std::string& name)
-{
-    const Option* o = FindOption(HostOptionRows(), name);
-    if (!o || o->offer.kind != Offer::Slider)
-        return std::nullopt;
-    return std::pair{o->offer.low, o->offer.high};
-}
-
 std::optional<unsigned long> ParseWindowId(const std::string& s)
 {
     const bool hex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
@@ -172,6 +182,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     const std::optional<size_t> first = ReadOptions(HostOptionRows(), args, options, error);
     if (!first)
         return std::nullopt;
+    if (*first < args.size() && args[*first] == "--") {
+        error = "unknown option -- (see --help)";
+        return std::nullopt;
+    }
     // The rest is the Windows command line (one dash and not XScreenSaver's: -c).
     for (size_t i = *first; i < args.size(); ++i)
         options.commandLine += (i > *first ? " " : "") + args[i];

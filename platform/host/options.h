@@ -19,6 +19,8 @@ constexpr OptionNumbers kMonitorNumbers{0, 15, 0};
 constexpr OptionNumbers kSizeNumbers{16, 8192, std::nullopt};
 constexpr OptionNumbers kCyclesNumbers{1, 1000000, std::nullopt};
 constexpr OptionNumbers kSpeedNumbers{kSpeedSlowest, kSpeedFastest, kSpeedDefault, true}; // 0 draws at once
+// The speed as doublings, for a slider that gives slow speeds as much room as fast ones.
+constexpr OptionNumbers kSpeedStepsNumbers{-4, 4, 0};
 
 // How a desktop of a chosen size is shown on a larger screen.
 enum class Scale { Integer, Fit };
@@ -52,12 +54,6 @@ struct Options {
 
 // The rows of the host's options, in the order --help lists them.
 const std::vector<OptionRow<Options>>& HostOptionRows();
-// The numbers of the option `name` ("--speed"), as the parser checks them;
-// nothing for an option that takes no number.
-std::optional<OptionNumbers> NumbersOf(const std::string& name);
-// The ends of the slider that settings dialogs offer for the option.
-std::optional<std::pair<double, double>> SliderOf(const std::string& name);
-
 // An X window id, decimal or 0x hex, as XScreenSaver writes it; nothing when
 // the text is not one.
 std::optional<unsigned long> ParseWindowId(const std::string& text);
