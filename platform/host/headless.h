@@ -21,6 +21,7 @@ public:
 
     int64_t NowUs() override { return nowUs_; }
     bool Virtual() const override { return true; }
+    bool OnScreen() const override { return false; }
     bool Open(std::string& error) override;
     Placement Where() const override { return Placement{desktop_, View{0, 0, desktop_.width, desktop_.height}}; }
     std::optional<Spot> Pointer() override;

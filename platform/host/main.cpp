@@ -4,9 +4,28 @@
 #include "platform/host/quotes_file.h"
 #include "platform/resources.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
+
+namespace {
+
+// What was written to stdout reached it: help, the version and the About
+// box lost to a full disk or a closed pipe are a failure, said on stderr.
+int Flushed(int result)
+{
+    if (std::fflush(stdout) != 0)
+        std::fprintf(stderr, "dovrelin: cannot write to the standard output: %s\n", std::strerror(errno));
+    else if (std::ferror(stdout))
+        std::fputs("dovrelin: cannot write to the standard output\n", stderr); // its reason is gone by now
+    else
+        return result;
+    return 2;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -21,12 +40,12 @@ int main(int argc, char** argv)
     if (options->help) {
         std::printf("Dovrelin %s\n", DOVRELIN_VERSION);
         std::fputs(HelpText().c_str(), stdout);
-        return 0;
+        return Flushed(0);
     }
     if (options->version) {
-        std::printf("Dovrelin %s\nmodule %s: %s\n", DOVRELIN_VERSION, DOVRELIN_MODULE_NAME,
+        std::printf("Dovrelin %s (module %s, \"%s\")\n", DOVRELIN_VERSION, DOVRELIN_MODULE_NAME,
                     DOVRELIN_MODULE_DESCRIPTION);
-        return 0;
+        return Flushed(0);
     }
     if (options->probeDisplay) {
         for (const BackendRow& row : Backends())
@@ -48,5 +67,5 @@ int main(int argc, char** argv)
     }
     if (!error.empty())
         std::fprintf(stderr, "dovrelin: %s\n", error.c_str());
-    return result;
+    return Flushed(result);
 }

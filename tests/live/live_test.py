@@ -108,15 +108,16 @@ def standalone():
                 previous = rgb
                 time.sleep(0.3)
             check(rgb == previous and dark(rgb, (960 - 120, 960), 1280), "standalone: after assembly the bottom band is black")
-            # A second copy on the same display ends at once.
+            # A second copy on the same display ends at once, and says why in one line.
+            said = "dovrelin: another copy already shows the saver on this screen\n"
             second = Saver(x, [], beside=saver)
-            check(second.ended_within(10) and second.process.returncode == 0 and saver.running(),
-                  "standalone: a second copy on the same display ends at once")
+            check(second.ended_within(10) and second.process.returncode == 0 and saver.running() and
+                  second.output() == said, "standalone: a second copy on the same display ends at once (%r)" % second.output())
             number = x.env["DISPLAY"].lstrip(":")
             for spelling in (":%s.0" % number, "unix:%s" % number):
                 other = Saver(x, [], env={"DISPLAY": spelling}, beside=saver)
-                check(other.ended_within(10) and other.process.returncode == 0 and saver.running(),
-                      "standalone: a copy on the same display spelt %s ends at once" % spelling)
+                check(other.ended_within(10) and other.process.returncode == 0 and saver.running() and
+                      other.output() == said, "standalone: a copy on the same display spelt %s ends at once" % spelling)
             x.run("xdotool", "key", "space")
             check(saver.ended_within(2) and saver.process.returncode == 0, "standalone: a key press ends it with exit 0")
             check(saver.left() == [], "standalone: no file left (%s)" % saver.left())
