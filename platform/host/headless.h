@@ -38,6 +38,7 @@ public:
 private:
     Extent desktop_;
     std::string snapshotDir_;
+    bool madeSnapshotDir_ = false;
     std::string recordFile_;
     int64_t nowUs_ = 0;
     std::unique_ptr<GifRecorder> recorder_;

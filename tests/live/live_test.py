@@ -390,6 +390,21 @@ def server_trouble():
             saver.stop()
 
 
+def few_descriptors():
+    # Out of file descriptors (ulimit -n): the system's reason, not "no display".
+    import resource
+    with Xvfb(800, 600) as x:
+        for limit in (5, 7):
+            folders = tempfile.mkdtemp(prefix="dovrelin-live-")
+            env = dict(x.env, DOVRELIN_SYSTEM_DIR=os.path.join(folders, "system"), TMPDIR=folders)
+            run = subprocess.run([BINARY], env=env, capture_output=True, text=True, timeout=30,
+                                 preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (limit, limit)))
+            line = run.stderr.strip()
+            check(run.returncode == 2 and "\n" not in line and "Too many open files" in line and
+                  os.listdir(folders) == [], "ulimit -n %d: the system's reason, one line, exit 2 (%r)" % (limit, line))
+            shutil.rmtree(folders)
+
+
 def no_display():
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     run = subprocess.run([BINARY], env=env, capture_output=True, text=True, timeout=30)
@@ -411,7 +426,7 @@ def main():
             print("skipped: %s is not installed (scripts/setup installs it)" % tool)
             return SKIP
     for test in (no_display, standalone, same_as_headless, windowed, embedded, early_window_end,
-                 embedded_gone_while_drawing, wayland, about_box, server_trouble):
+                 embedded_gone_while_drawing, wayland, about_box, server_trouble, few_descriptors):
         test()
     if failures:
         print("%d failed" % len(failures))
