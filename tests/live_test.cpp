@@ -448,6 +448,21 @@ TEST(Frame, WhatIsSentEqualsAConversionOfTheWholeDisplay)
          [](Shown& s) {
              s.display.SetSlotColour(s.slots[2], PALETTEENTRY{120, 0, 250, 0});
          }},
+        {"a row all of one slot",
+         [](Shown& s) {
+             std::fill_n(s.display.Row(s.Height() / 2), s.Width(), s.slots[1]);
+             s.frame.Touch(RECT{0, s.Height() / 2, s.Width(), s.Height() / 2 + 1});
+         }},
+        {"that slot's colour changed",
+         [](Shown& s) {
+             s.display.SetSlotColour(s.slots[1], PALETTEENTRY{7, 77, 177, 0});
+         }},
+        {"a touch that reaches past every edge",
+         [](Shown& s) {
+             s.display.Row(0)[0] = s.slots[0];
+             s.display.Row(s.Height() - 1)[s.Width() - 1] = s.slots[0];
+             s.frame.Touch(RECT{-8, -8, s.Width() + 8, s.Height() + 8});
+         }},
         {"drawn again whole", [](Shown& s) { s.frame.TouchAll(); }},
     };
     for (const FrameScene& scene : scenes) {
