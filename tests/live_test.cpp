@@ -227,8 +227,11 @@ TEST(Frame, PaletteChangeConvertsOnlyThePixelsOfTheSlotsThatChanged)
     s.display.Row(7)[9] = uint8_t(red);
     s.Update();
     EXPECT_EQ(s.At(10, 10), 0xFF0000u);
+    EXPECT_FALSE(s.frame.Pending(s.display));
     s.display.SetSlotColour(red, PALETTEENTRY{0, 255, 0, 0});
+    EXPECT_TRUE(s.frame.Pending(s.display)) << "a colour changed, nothing written: a frame to present";
     EXPECT_EQ(s.Update(), (std::vector<View>{{10, 10, 10, 6}}));
+    EXPECT_FALSE(s.frame.Pending(s.display));
     EXPECT_EQ(s.At(10, 10), 0x00FF00u) << "the pixel takes its slot's new colour";
     EXPECT_EQ(s.At(19, 15), 0x00FF00u);
     // A slot that no pixel shows, and a slot set to the colour it had:
