@@ -24,13 +24,13 @@ int Fail(const std::string& line)
     return 2;
 }
 
-// Help and the version reached stdout: lost to a full disk or a closed
-// pipe, they are a failure.
+// Help and the version reached stdout: lost to a full disk they are a
+// failure; a pipe whose reader left is a normal end.
 int Written(const std::string& text)
 {
-    if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0)
-        return Fail(std::string("cannot write to the standard output: ") + std::strerror(errno));
-    return 0;
+    if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0)
+        return 0;
+    return errno == EPIPE ? 0 : Fail(std::string("cannot write to standard output: ") + std::strerror(errno));
 }
 
 int OnSignal(sd_event_source* source, const signalfd_siginfo*, void*)

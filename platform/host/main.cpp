@@ -1,6 +1,7 @@
 // The program's entry: reads the host options, then runs the saver on the
 // back end they pick, as Windows' start-up code ran WinMain.
 #include "platform/host/host.h"
+#include "platform/host/option_texts.h"
 #include "platform/host/quotes_file.h"
 #include "platform/resources.h"
 
@@ -12,16 +13,19 @@
 
 namespace {
 
-// What was written to stdout reached it: help, the version and the About
-// box lost to a full disk or a closed pipe are a failure, said on stderr.
+// What was written to stdout reached it: help or the version lost to a full
+// disk is a failure, said on stderr; a pipe whose reader left is a normal end.
 int Flushed(int result)
 {
-    if (std::fflush(stdout) != 0)
-        std::fprintf(stderr, "dovrelin: cannot write to the standard output: %s\n", std::strerror(errno));
-    else if (std::ferror(stdout))
-        std::fputs("dovrelin: cannot write to the standard output\n", stderr); // its reason is gone by now
-    else
+    if (std::fflush(stdout) != 0) {
+        if (errno == EPIPE)
+            return result;
+        std::fprintf(stderr, "dovrelin: cannot write to standard output: %s\n", std::strerror(errno));
+    } else if (std::ferror(stdout)) {
+        std::fputs("dovrelin: cannot write to standard output\n", stderr); // its reason is gone by now
+    } else {
         return result;
+    }
     return 2;
 }
 
@@ -40,6 +44,10 @@ int main(int argc, char** argv)
     if (options->help) {
         std::printf("Dovrelin %s\n", DOVRELIN_VERSION);
         std::fputs(HelpText().c_str(), stdout);
+        std::fputs("back ends of this build, tried in this order:", stdout);
+        for (const BackendRow& row : Backends())
+            std::printf(" %s", row.name);
+        std::fputs("\n", stdout);
         return Flushed(0);
     }
     if (options->version) {
