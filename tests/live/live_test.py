@@ -382,6 +382,22 @@ def server_trouble():
             saver.stop()
 
 
+def sixteen_bits():
+    # A screen of 16-bit pixels: the frame is converted in a canvas of its
+    # own and copied to the window, the credits in their colour as near as
+    # 16 bits come.
+    with Xvfb(800, 600, "-screen", "0", "800x600x16") as x:
+        saver = Saver(x, ["--speed", "8"])
+        try:
+            def neon():
+                rgb = x.shot()[2]
+                return sum(1 for i in range(0, len(rgb) - 2, 3)
+                           if rgb[i] >= 240 and rgb[i + 1] <= 8 and 90 <= rgb[i + 2] <= 110)
+            check(wait_for(lambda: neon() > 500, 30), "16-bit screen: the credits appear in their colour")
+        finally:
+            saver.stop()
+
+
 def few_descriptors():
     # Out of file descriptors (ulimit -n): the system's reason, not "no display".
     import resource
@@ -418,7 +434,7 @@ def main():
             print("skipped: %s is not installed (scripts/setup installs it)" % tool)
             return SKIP
     for test in (no_display, standalone, same_as_headless, windowed, embedded, early_window_end,
-                 embedded_gone_while_drawing, wayland, about_box, server_trouble, few_descriptors):
+                 embedded_gone_while_drawing, wayland, about_box, server_trouble, few_descriptors, sixteen_bits):
         test()
     if failures:
         print("%d failed" % len(failures))
