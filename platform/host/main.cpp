@@ -2,8 +2,8 @@
 // back end they pick, as Windows' start-up code ran WinMain.
 #include "platform/host/host.h"
 #include "platform/host/option_texts.h"
-#include "platform/host/quotes_file.h"
 #include "platform/resources.h"
+#include "quotes/quotes.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -56,6 +56,15 @@ int main(int argc, char** argv)
         return Flushed(0);
     }
     if (options->probeDisplay) {
+        // The back end named, or any of this build's.
+        if (!options->backend.empty()) {
+            const BackendRow* row = Host::PickRow(*options, error);
+            if (!row) {
+                std::fprintf(stderr, "dovrelin: %s\n", error.c_str());
+                return 2;
+            }
+            return row->Reachable && row->Reachable(*options) ? 0 : 2;
+        }
         for (const BackendRow& row : Backends())
             if (row.Reachable && row.Reachable(*options))
                 return 0;
@@ -64,7 +73,7 @@ int main(int argc, char** argv)
     // The user's quotations are checked whole before anything is installed.
     std::vector<platform::Resource> resources;
     std::string quotations;
-    if (!ResourcesWithQuotations(options->quotesFile, ProgramResources(), resources, quotations))
+    if (!quotes::ResourcesWithQuotations(options->quotesFile, ProgramResources(), resources, quotations))
         return 2;
     platform::InstallResources(resources);
     std::unique_ptr<Backend> backend = Host::Pick(*options, error);
