@@ -41,10 +41,6 @@ set(HOST_SOURCES
   frame.cpp
   host.cpp
   placement.cpp
-  quotes_check.cpp
-  quotes_file.cpp
-  quotes_resources.cpp
-  quotes_utf8.cpp
   trace.cpp
   utf8.cpp
 )
@@ -52,7 +48,10 @@ if(WIN32)
   list(APPEND HOST_SOURCES
     win32/backend.cpp
     win32/backends.cpp
+    win32/broken_quotes.cpp
+    win32/current_saver.cpp
     win32/files.cpp
+    win32/notice.cpp
     win32/saver.cpp
     win32/screen.cpp
     win32/settings.cpp
@@ -79,7 +78,7 @@ target_compile_options(host PRIVATE ${DOVRELIN_STRICT_WARNINGS})
 if(WIN32)
   # The settings dialog and the registry speak UTF-16 to Windows.
   target_compile_definitions(host PRIVATE UNICODE _UNICODE)
-  target_link_libraries(host PUBLIC saver_command_line PRIVATE comctl32 comdlg32 gdi32 user32 advapi32 shell32 winmm)
+  target_link_libraries(host PUBLIC saver_command_line quotes PRIVATE comctl32 comdlg32 gdi32 user32 advapi32 shell32 winmm)
 else()
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2 x11 xext xrender)
   find_package(Threads REQUIRED)
