@@ -176,8 +176,9 @@ private:
     bool MakeFrame();
     void CoverOtherMonitors();
     void Take(const SDL_Event& event, std::vector<Event>& events);
-    // Whether nothing has come for SDL to read: its connection holds no
-    // input and Xlib's queue no events.
+    // On X11, whether nothing has come for SDL to read: its connection holds
+    // no input and Xlib's queue no events. (Wayland's library may hold
+    // events read that no poll() sees: there SDL is always pumped.)
     bool Quiet() const;
     // A real pixel of the screen from one of a window of ours.
     Spot FromWindow(Uint32 windowId, int x, int y) const;
@@ -485,7 +486,7 @@ void SdlBackend::Pump(std::vector<Event>& events)
     // Each pump reads the connection several times over; with nothing come
     // it runs only for SDL's own upkeep, once a second.
     const int64_t now = NowUs();
-    if (Quiet() && now < nextPumpUs_)
+    if (x11_ && Quiet() && now < nextPumpUs_)
         return;
     nextPumpUs_ = now + 1000000;
     SDL_Event event;
@@ -504,9 +505,15 @@ void SdlBackend::Sleep(int64_t untilUs)
     }
     // What SDL or Xlib already holds would not wake a poll(). (What the
     // back end sends, it flushes as it sends it: a flush here would read the
-    // connection twice a wake-up for nothing.)
-    if (!Quiet())
+    // connection twice a wake-up for nothing.) Elsewhere the pump also
+    // sends what is buffered.
+    if (!x11_) {
+        SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+            return;
+    } else if (!Quiet()) {
         return;
+    }
     const int wake = CaughtSignals::WakeFd();
     pollfd fds[2] = {{eventFd_, POLLIN, 0}, {wake, POLLIN, 0}};
     timespec limit{timeoutUs / 1000000, long(timeoutUs % 1000000) * 1000};
