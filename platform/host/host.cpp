@@ -46,26 +46,31 @@ std::unique_ptr<Backend> Host::Pick(const Options& options, std::string& error)
 const BackendRow* Host::PickRow(const Options& options, std::string& error)
 {
     const std::vector<BackendRow>& rows = Backends();
+    const auto asks = [&](const BackendRow& row) { return row.Asked && row.Asked(options); };
     const auto named = std::find_if(rows.begin(), rows.end(), [&](const BackendRow& row) {
-        return options.backend.empty() ? row.Runs(options) : options.backend == row.name;
+        return options.backend.empty() ? asks(row) : options.backend == row.name;
     });
-    if (named == rows.end()) {
+    if (named != rows.end()) {
+        // Another row the options ask for would lose them.
+        for (const BackendRow& row : rows)
+            if (&row != &*named && asks(row)) {
+                error = std::string("these options are for the ") + row.name + " back end, not " + named->name;
+                return nullptr;
+            }
+        return &*named;
+    }
+    if (options.backend.empty()) {
+        const auto fallback = std::find_if(rows.begin(), rows.end(), [](const BackendRow& row) { return !row.Asked; });
+        if (fallback != rows.end())
+            return &*fallback;
         error = "no way to show the saver with these options";
-        if (!options.backend.empty()) {
-            error = "no back end " + options.backend + " in this build (it has";
-            for (const BackendRow& row : rows)
-                error += std::string(" ") + row.name;
-            error += ")";
-        }
         return nullptr;
     }
-    // A row before the named one that the options ask for would lose them.
-    for (auto row = rows.begin(); row != named; ++row)
-        if (row->Runs(options)) {
-            error = std::string("these options are for the ") + row->name + " back end, not " + named->name;
-            return nullptr;
-        }
-    return &*named;
+    error = "no back end " + options.backend + " in this build (it has";
+    for (const BackendRow& row : rows)
+        error += std::string(" ") + row.name;
+    error += ")";
+    return nullptr;
 }
 
 uint32_t Host::Now()
