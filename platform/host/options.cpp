@@ -131,6 +131,11 @@ const std::vector<Option>& Table()
              return !v.empty();
          },
          false, Offer{Offer::File, "quotes", "Quotations file"}},
+        {"--from-start", nullptr,
+         "show the quotations from the first, not from where the last show stopped, and keep no place",
+         Flag(&Options::fromStart)},
+        {"--continue", nullptr, "headless: go on where the last show stopped and keep the place, as a live show does",
+         Flag(&Options::continueShow)},
         {"--root", nullptr,
          "for XScreenSaver: draw into $XSCREENSAVER_WINDOW, else the root window; input does not end it",
          Flag(&Options::root), true},
@@ -367,7 +372,11 @@ std::string ManualPage(const std::string& version)
                  "a folder of its own for each screen (each XScreenSaver window) holds dvhebrew.ttf and dvhebtmp.fot "
                  "while the saver runs") +
            entry("$TMPDIR/~dvtXXXX.TMP", "the quotation file while the saver runs") + ".PP\n" +
-           Roff("The saver removes all of them when it ends.") + "\n";
+           Roff("The saver removes all of them when it ends.") + "\n" +
+           entry("$XDG_STATE_HOME/dovrelin/show-HASH",
+                 "where the last show stopped (~/.local/state/dovrelin/ without XDG_STATE_HOME): the next record and "
+                 "the scatter's random state, one file for each quotation file; --from-start neither reads nor writes "
+                 "it");
     return man + ".SH SEE ALSO\n.BR xscreensaver (1),\n.BR xscreensaver\\-settings (1)\n";
 }
 
