@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <span>
 #include <utility>
 
 namespace platform::host {
@@ -22,17 +21,18 @@ constexpr int kHangUpAfterMs = 1000;
 constexpr int kPointerSlop = 2;
 
 // The quotation file the program was given, as its resources hold it.
-std::span<const unsigned char> Quotations()
+std::vector<unsigned char> Quotations()
 {
     HRSRC found = FindResource(kProgramInstance, MAKEINTRESOURCE(1), MAKEINTRESOURCE(ProgramUserText().textType));
     HGLOBAL data = found ? LoadResource(kProgramInstance, found) : nullptr;
     if (!data)
         return {};
-    const auto* bytes = static_cast<const unsigned char*>(LockResource(data));
-    const size_t size = GlobalSize(data);
+    std::vector<unsigned char> bytes;
+    if (const auto* at = static_cast<const unsigned char*>(LockResource(data)))
+        bytes.assign(at, at + GlobalSize(data));
     GlobalUnlock(data);
     FreeResource(data);
-    return bytes ? std::span(bytes, size) : std::span<const unsigned char>{};
+    return bytes;
 }
 
 } // namespace
@@ -149,7 +149,7 @@ bool Host::Start(std::string& error)
 
 void Host::LoadShow()
 {
-    const std::span<const unsigned char> quotations = Quotations();
+    const std::vector<unsigned char> quotations = Quotations();
     showKey_ = QuotationsKey(quotations);
     // Missing, broken or another file's: the show starts at its start.
     if (const std::optional<std::string> text = LoadShowText(showKey_))
