@@ -282,6 +282,11 @@ std::optional<Spot> SdlBackend::Pointer()
 
 void SdlBackend::CoverOtherMonitors()
 {
+    // On X11 each cover is a window no window manager places (override-
+    // redirect, SDL's tooltip kind), where the monitor is: sway, with
+    // XWayland, would put a managed one on the focused output, beside the
+    // saver's, and leave the other monitor showing its background.
+    const bool x11 = std::string(SDL_GetCurrentVideoDriver()) == "x11";
     for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
         SDL_Rect b;
         if (i == displayIndex_ || SDL_GetDisplayBounds(i, &b) != 0)
@@ -289,10 +294,11 @@ void SdlBackend::CoverOtherMonitors()
         // A monitor that shows the same pixels as the saver's is covered.
         if (SDL_HasIntersection(&b, &bounds_))
             continue;
-        SDL_Window* w = SDL_CreateWindow("Dovrelin", b.x, b.y, b.w, b.h, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+        SDL_Window* w = SDL_CreateWindow("Dovrelin", b.x, b.y, b.w, b.h,
+                                         SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | (x11 ? SDL_WINDOW_TOOLTIP : 0));
         if (!w)
             continue;
-        if (!MarkFullScreen(w))
+        if (!x11)
             SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
         SDL_ShowWindow(w);
         if (SDL_Surface* s = SDL_GetWindowSurface(w)) {
