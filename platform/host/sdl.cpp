@@ -182,6 +182,7 @@ private:
     std::unique_ptr<X11Picture> picture_;   // or the X server's scaling
     std::unique_ptr<X11Target> target_;
     int eventFd_ = -1;
+    bool x11Keys_ = false; // keys come from the X server's events (KeyOf)
     std::string failure_;
 };
 
@@ -215,6 +216,10 @@ bool SdlBackend::Open(std::string& error)
     if (!OpenVideo(options_, error))
         return false;
     sdl_ = true;
+    if (std::string(SDL_GetCurrentVideoDriver()) == "x11") {
+        HearX11Events();
+        x11Keys_ = true;
+    }
     return PlaceOnScreen(error);
 }
 
@@ -402,6 +407,13 @@ void SdlBackend::Take(const SDL_Event& event, std::vector<Event>& events)
     case SDL_SYSWMEVENT:
         if (target_)
             target_->See(event);
+        if (const std::optional<X11Key> key = KeyOf(event)) {
+            Event e{Event::Kind::Key};
+            e.key = uint16_t(VirtualKey(key->key));
+            e.down = key->down;
+            e.alt = key->alt;
+            events.push_back(e);
+        }
         return;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
@@ -418,6 +430,8 @@ void SdlBackend::Take(const SDL_Event& event, std::vector<Event>& events)
         return;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
+        if (x11Keys_)
+            return; // taken from the X server's own event
         Event e{Event::Kind::Key};
         e.key = VirtualKey(event.key.keysym.sym);
         e.down = event.type == SDL_KEYDOWN;
