@@ -1,8 +1,9 @@
 // The program's entry: reads the host options, then runs the saver on the
 // back end they pick, as Windows' start-up code ran WinMain.
 #include "platform/host/host.h"
-#include "platform/host/quotes_file.h"
+#include "platform/host/option_texts.h"
 #include "platform/resources.h"
+#include "quotes/quotes.h"
 
 #include <cstdio>
 #include <string>
@@ -21,6 +22,10 @@ int main(int argc, char** argv)
     if (options->help) {
         std::printf("Dovrelin %s\n", DOVRELIN_VERSION);
         std::fputs(HelpText().c_str(), stdout);
+        std::fputs("back ends of this build, tried in this order:", stdout);
+        for (const BackendRow& row : Backends())
+            std::printf(" %s", row.name);
+        std::fputs("\n", stdout);
         return 0;
     }
     if (options->version) {
@@ -29,6 +34,15 @@ int main(int argc, char** argv)
         return 0;
     }
     if (options->probeDisplay) {
+        // The back end named, or any of this build's.
+        if (!options->backend.empty()) {
+            const BackendRow* row = Host::PickRow(*options, error);
+            if (!row) {
+                std::fprintf(stderr, "dovrelin: %s\n", error.c_str());
+                return 2;
+            }
+            return row->Reachable && row->Reachable(*options) ? 0 : 2;
+        }
         for (const BackendRow& row : Backends())
             if (row.Reachable && row.Reachable(*options))
                 return 0;
@@ -37,7 +51,7 @@ int main(int argc, char** argv)
     // The user's quotations are checked whole before anything is installed.
     std::vector<platform::Resource> resources;
     std::string quotations;
-    if (!ResourcesWithQuotations(options->quotesFile, ProgramResources(), resources, quotations))
+    if (!quotes::ResourcesWithQuotations(options->quotesFile, ProgramResources(), resources, quotations))
         return 2;
     platform::InstallResources(resources);
     std::unique_ptr<Backend> backend = Host::Pick(*options, error);
