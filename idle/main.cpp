@@ -1,15 +1,17 @@
 // dovrelin-idle: waits for the session to be idle, starts the saver, and
 // waits again once it has ended.
-#include "idle/desktop.h"
+#include "idle/bus_services.h"
 #include "idle/options.h"
 #include "idle/saver.h"
-#include "idle/screensaver_service.h"
 #include "idle/session.h"
 #include "idle/single.h"
 #include "idle/sources.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <systemd/sd-bus.h>
 #include <systemd/sd-event.h>
@@ -20,6 +22,15 @@ int Fail(const std::string& line)
 {
     std::fprintf(stderr, "dovrelin-idle: %s\n", line.c_str());
     return 2;
+}
+
+// Help and the version reached stdout: lost to a full disk they are a
+// failure; a pipe whose reader left is a normal end.
+int Written(const std::string& text)
+{
+    if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0)
+        return 0;
+    return errno == EPIPE ? 0 : Fail(std::string("cannot write to standard output: ") + std::strerror(errno));
 }
 
 int OnSignal(sd_event_source* source, const signalfd_siginfo*, void*)
@@ -53,14 +64,10 @@ int main(int argc, char** argv)
         idle::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options)
         return Fail(error);
-    if (options->help) {
-        std::fputs(idle::HelpText().c_str(), stdout);
-        return 0;
-    }
-    if (options->version) {
-        std::printf("%s\n", idle::VersionLine().c_str());
-        return 0;
-    }
+    if (options->help)
+        return Written(idle::HelpText());
+    if (options->version)
+        return Written(idle::VersionLine() + "\n");
 
     // The loop takes these signals, and the saver's ending, as events.
     sigset_t signals;
@@ -83,24 +90,20 @@ int main(int argc, char** argv)
     saver.insert(saver.end(), options->saverArgs.begin(), options->saverArgs.end());
     int result = 0;
     {
-        idle::Session session(loop, options->WaitMs(), saver);
+        idle::Session session(loop, options->WaitMs(), options->LockAfterMs(), saver);
         std::unique_ptr<idle::Source> source = OpenSource(loop, bus, options->WaitMs(), session, error);
-        if (!source)
+        if (!session.SaverPresent(error))
+            result = Fail(error);
+        else if (!source)
             result = Fail(error);
         else if (const idle::Claim claim = idle::ClaimDisplay(source->Display(), error); claim == idle::Claim::Failed)
             result = Fail(error);
         else if (claim == idle::Claim::Taken)
             std::fprintf(stderr, "dovrelin-idle: a watcher already runs for %s\n", source->Display().c_str());
         else {
-            std::unique_ptr<idle::ScreenSaverService> service;
-            std::unique_ptr<idle::Desktop> desktop;
-            if (bus) {
-                service = std::make_unique<idle::ScreenSaverService>(bus, session);
-                desktop = std::make_unique<idle::Desktop>(bus, session);
-                session.OnRunning([&service](bool running) { service->Running(running); });
-            } else
-                std::fprintf(stderr, "dovrelin-idle: no session bus: no program can hold the saver off\n");
-            sd_event_loop(loop);
+            idle::BusServices services(loop, bus, session, !source->OnSessionBus());
+            session.OnRunning([&services](bool running) { services.Running(running); });
+            result = std::max(sd_event_loop(loop), 0);
             session.OnRunning(nullptr);
         }
     }

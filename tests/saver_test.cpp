@@ -126,7 +126,23 @@ TEST(SaverProgram, BadHostOptionsSayWhyInOneLine)
     EXPECT_EQ(Sandbox::Files(box.temp), std::vector<std::string>{"file"});
 }
 
-TEST(SaverProgram, SecondCopyEndsAtOnceAndSigtermEndsTheFirstCleanly)
+TEST(SaverProgram, OutputThatCannotBeWrittenIsAFailure)
+{
+    // A full disk: what the user asked to see is lost, and the program says so.
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        Sandbox box;
+        Program p({option}, box.Environment(), [] { dup2(open("/dev/full", O_WRONLY | O_CLOEXEC), 1); });
+        const Outcome o = p.Wait();
+        EXPECT_EQ(o.exitCode, 2);
+        EXPECT_EQ(o.err, "dovrelin: cannot write to standard output: No space left on device\n");
+        EXPECT_TRUE(Sandbox::Files(box.temp).empty());
+    }
+    const Outcome version = RunProgram({"--version"}, Sandbox());
+    EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '\n'), 1) << version.out;
+}
+
+TEST(SaverProgram, AHeadlessCopyRunsBesideAnotherAndSigtermEndsTheFirstCleanly)
 {
     Sandbox box;
     Program first({}, box.Environment()); // runs until it is told to stop
@@ -135,10 +151,13 @@ TEST(SaverProgram, SecondCopyEndsAtOnceAndSigtermEndsTheFirstCleanly)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_EQ(Sandbox::Files(box.system), (std::vector<std::string>{"dovrelin.lock", "dvhebrew.ttf", "dvhebtmp.fot"}));
 
-    const Outcome second = RunProgram({}, box, 10);
+    // Neither shows the saver on a screen: the second is no second copy of it.
+    const Outcome second =
+        RunProgram({"--cycles", "1", "--speed", "0", "--snapshot", (box.root / "shots").string()}, box);
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_EQ(second.out + second.err, "");
-    EXPECT_EQ(Sandbox::Files(box.system).size(), 3u) << "the first copy goes on";
+    EXPECT_EQ(Sandbox::Files(box.root / "shots"), std::vector<std::string>{"cycle-0001.png"});
+    EXPECT_EQ(Sandbox::Files(box.system).size(), 3u) << "the first copy goes on, and the second took its folder away";
     EXPECT_EQ(Sandbox::Files(box.temp).size(), 1u);
 
     first.Signal(SIGTERM);

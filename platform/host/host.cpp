@@ -35,6 +35,12 @@ std::vector<unsigned char> Quotations()
     return bytes;
 }
 
+// The saver's command line asks for its About box: /c or -c.
+bool AsksForAbout(const std::string& line)
+{
+    return line.size() >= 2 && (line[0] == '-' || line[0] == '/') && (line[1] == 'c' || line[1] == 'C');
+}
+
 } // namespace
 
 Host::Host(Options options, std::unique_ptr<Backend> backend)
@@ -162,7 +168,14 @@ bool Host::Start(std::string& error)
     cursorX_ = mouseX_;
     cursorY_ = mouseY_;
     input::PlaceCursor(mouseX_, mouseY_);
-    previous_ = ClaimSingleInstance() ? nullptr : kOtherCopy;
+    bool claimed = ClaimSingleInstance();
+    // A copy on no screen takes a folder of its own when the user's is
+    // held: each of any number of headless runs writes what it was asked.
+    if (!claimed && !backend_->OnScreen()) {
+        ScopeSystemFolderToThisCopy();
+        claimed = ClaimSingleInstance();
+    }
+    previous_ = claimed ? nullptr : kOtherCopy;
     continueShow_ = !options_.fromStart && (options_.continueShow || backend_->ContinuesShow());
     if (continueShow_)
         LoadShow();
@@ -235,6 +248,10 @@ int Host::Run(std::string& error)
         return Finish(2, error);
     std::string commandLine = options_.commandLine;
     const int result = WinMain(Instance(), previous_, commandLine.data(), SW_SHOWNORMAL);
+    // The saver ends at once beside a copy that holds the screen, as it
+    // always has; the user is told why nothing came (any copy shows the About box).
+    if (previous_ && !AsksForAbout(options_.commandLine))
+        std::fputs("dovrelin: another copy already shows the saver on this screen\n", stderr);
     return Finish(result, error);
 }
 

@@ -5,9 +5,31 @@
 #include "platform/resources.h"
 #include "quotes/quotes.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
+
+namespace {
+
+// What was written to stdout reached it: help or the version lost to a full
+// disk is a failure, said on stderr; a pipe whose reader left is a normal end.
+int Flushed(int result)
+{
+    if (std::fflush(stdout) != 0) {
+        if (errno == EPIPE)
+            return result;
+        std::fprintf(stderr, "dovrelin: cannot write to standard output: %s\n", std::strerror(errno));
+    } else if (std::ferror(stdout)) {
+        std::fputs("dovrelin: cannot write to standard output\n", stderr); // its reason is gone by now
+    } else {
+        return result;
+    }
+    return 2;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -26,12 +48,12 @@ int main(int argc, char** argv)
         for (const BackendRow& row : Backends())
             std::printf(" %s", row.name);
         std::fputs("\n", stdout);
-        return 0;
+        return Flushed(0);
     }
     if (options->version) {
-        std::printf("Dovrelin %s\nmodule %s: %s\n", DOVRELIN_VERSION, DOVRELIN_MODULE_NAME,
+        std::printf("Dovrelin %s (module %s, \"%s\")\n", DOVRELIN_VERSION, DOVRELIN_MODULE_NAME,
                     DOVRELIN_MODULE_DESCRIPTION);
-        return 0;
+        return Flushed(0);
     }
     if (options->probeDisplay) {
         // The back end named, or any of this build's.
@@ -62,5 +84,5 @@ int main(int argc, char** argv)
     }
     if (!error.empty())
         std::fprintf(stderr, "dovrelin: %s\n", error.c_str());
-    return result;
+    return Flushed(result);
 }
