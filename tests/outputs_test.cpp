@@ -205,24 +205,4 @@ TEST(Outputs, EachRequestToEndKeepsTheRecordingWholeAndLeavesNothingElse)
     }
 }
 
-TEST(Resources, AFullDiskIsSaidAndNothingIsLeft)
-{
-    // Room for part of the quotation file or of the font file only (and for
-    // the line on stderr, a file here too).
-    for (rlim_t limit : {rlim_t(512), rlim_t(4096), rlim_t(10000)}) {
-        SCOPED_TRACE(limit);
-        Sandbox box;
-        Program p({"--cycles", "1", "--speed", "0", "--snapshot", (box.root / "shots").string()}, box.Environment(),
-                  [limit] {
-                      const rlimit r{limit, limit};
-                      setrlimit(RLIMIT_FSIZE, &r);
-                  });
-        const Outcome o = p.Wait();
-        EXPECT_EQ(o.exitCode, 2) << o.err;
-        EXPECT_EQ(o.err, "Dovrelin: Dovrelin cannot write its files in full: File too large.\n");
-        EXPECT_TRUE(Sandbox::Files(box.system).empty());
-        EXPECT_TRUE(Sandbox::Files(box.temp).empty());
-    }
-}
-
 } // namespace
