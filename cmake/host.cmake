@@ -41,6 +41,7 @@ set(HOST_SOURCES
   frame.cpp
   host.cpp
   placement.cpp
+  show_place.cpp
   trace.cpp
   utf8.cpp
 )
@@ -56,6 +57,7 @@ if(WIN32)
     win32/screen.cpp
     win32/settings.cpp
     win32/settings_dialog.cpp
+    win32/show_store.cpp
     win32/signals.cpp
     win32/wide.cpp
   )
@@ -67,6 +69,7 @@ else()
     sdl/sdl.cpp
     sdl/x11.cpp
     sdl/x11_picture.cpp
+    show_store_posix.cpp
     signals.cpp
     stream.cpp
   )

@@ -71,6 +71,10 @@ public:
     // Whether the user's keys and mouse reach the program (not when another
     // program owns the window drawn into, nor headless).
     virtual bool TakesInput() const { return true; }
+    // Whether a show here goes on, by default, where the last one stopped:
+    // yes on a screen of the user's; not on a virtual clock, whose runs stay
+    // the same every time, nor in a preview.
+    virtual bool ContinuesShow() const { return !Virtual(); }
     virtual void ShowCursor(bool) {}
     // The screen's refresh interval: frames are presented on this grid.
     virtual int64_t FrameUs() const { return 16667; }
