@@ -406,7 +406,7 @@ def few_descriptors():
     # Out of file descriptors (ulimit -n): the system's reason, not "no display".
     import resource
     with open(BINARY, "rb") as f:
-        if b"AddressSanitizer" in f.read():
+        if b"__asan_init" in f.read():
             # The sanitizers' own checks need descriptors of their own (a
             # pipe to test that memory can be read): out of them they fail.
             print("skipped: ulimit -n under the sanitizers, whose checks need descriptors of their own", flush=True)
