@@ -414,6 +414,12 @@ def sixteen_bits():
 def few_descriptors():
     # Out of file descriptors (ulimit -n): the system's reason, not "no display".
     import resource
+    with open(BINARY, "rb") as f:
+        if b"__asan_init" in f.read():
+            # The sanitizers' own checks need descriptors of their own (a
+            # pipe to test that memory can be read): out of them they fail.
+            print("skipped: ulimit -n under the sanitizers, whose checks need descriptors of their own", flush=True)
+            return
     with Xvfb(800, 600) as x:
         for limit in (5, 7):
             folders = tempfile.mkdtemp(prefix="dovrelin-live-")
