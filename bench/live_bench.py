@@ -158,7 +158,10 @@ class Run:
 
     def __init__(self, x, command, trace=True):
         self.root = tempfile.mkdtemp(prefix="dovrelin-bench-")
-        env = dict(x.env, DOVRELIN_SYSTEM_DIR=os.path.join(self.root, "system"), TMPDIR=os.path.join(self.root, "temp"))
+        # A state of its own: every run starts the show from the start, so
+        # that a traced run's phases are the untraced one's.
+        env = dict(x.env, DOVRELIN_SYSTEM_DIR=os.path.join(self.root, "system"), TMPDIR=os.path.join(self.root, "temp"),
+                   XDG_STATE_HOME=os.path.join(self.root, "state"))
         for d in ("system", "temp"):
             os.makedirs(os.path.join(self.root, d), mode=0o700)
         self.trace = os.path.join(self.root, "trace") if trace else None
