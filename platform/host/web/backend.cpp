@@ -1,5 +1,8 @@
-// The web back end. The canvas holds the real picture in device pixels; only
-// the rectangles a frame changed are sent to it. The program sleeps on the
+// The web back end. The canvas holds the desktop at its own size, and the
+// browser shows it at the whole factor the placement gives (pixelated, as
+// the X server scales it on X11): a frame sends the canvas only the
+// rectangles it changed, and the browser's compositor is not given more
+// pixels than the desktop has. The program sleeps on the
 // browser's timer with its stack kept (Asyncify), so that the host's life
 // cycle and the program's message loop run as on a desktop; the page's input
 // comes through its event handlers, which wake the sleep.
@@ -35,7 +38,7 @@ public:
 
     int64_t NowUs() override { return int64_t(PageNowMs() * 1000.0); }
     bool Open(std::string& error) override;
-    Placement Where() const override { return frame_->Where(); }
+    Placement Where() const override { return placement_; }
     void ShowCursor(bool shown) override { web::ShowCursor(shown); }
     void Pump(std::vector<Event>& events) override;
     void Sleep(int64_t untilUs) override;
@@ -61,8 +64,8 @@ private:
     void Fit();
 
     Options options_;
-    Extent canvas_;
-    Extent desktop_;
+    Extent window_;
+    Placement placement_;
     std::unique_ptr<Frame> frame_;
     std::vector<uint32_t> pixels_;
     std::vector<Event> events_;
@@ -130,27 +133,28 @@ bool WebBackend::Open(std::string&)
     startUs_ = NowUs();
     gate_ = FillsScreen() ? Gate::Open : Gate::Asking;
     int width = 0, height = 0;
-    FitCanvas(width, height);
-    canvas_ = Extent{width, height};
-    const Placement placement = Place(canvas_, nullptr, Scale::Integer);
-    desktop_ = placement.desktop;
-    frame_ = std::make_unique<Frame>(canvas_, placement, PixelLayout{0, 8, 16, 0xff000000u});
-    pixels_.assign(size_t(width) * size_t(height), 0);
+    WindowSize(width, height);
+    window_ = Extent{width, height};
+    placement_ = Place(window_, nullptr, Scale::Integer);
+    const Extent& desktop = placement_.desktop;
+    PlaceCanvas(desktop, placement_.view, placement_.Shrunk());
+    frame_ = std::make_unique<Frame>(desktop, Placement{desktop, View{0, 0, desktop.width, desktop.height}},
+                                     PixelLayout{0, 8, 16, 0xff000000u});
+    pixels_.assign(size_t(desktop.width) * size_t(desktop.height), 0);
     Listen(true);
     return true;
 }
 
 void WebBackend::Fit()
 {
-    int width = 0, height = 0;
-    FitCanvas(width, height);
-    if (Extent{width, height} == canvas_)
-        return;
     // The desktop keeps its size; the new window shows it as large as fits.
-    canvas_ = Extent{width, height};
-    frame_ =
-        std::make_unique<Frame>(canvas_, Place(canvas_, &desktop_, Scale::Integer), PixelLayout{0, 8, 16, 0xff000000u});
-    pixels_.assign(size_t(width) * size_t(height), 0);
+    int width = 0, height = 0;
+    WindowSize(width, height);
+    if (Extent{width, height} == window_)
+        return;
+    window_ = Extent{width, height};
+    placement_ = Place(window_, &placement_.desktop, Scale::Integer);
+    PlaceCanvas(placement_.desktop, placement_.view, placement_.Shrunk());
 }
 
 void WebBackend::Pump(std::vector<Event>& events)
@@ -172,8 +176,9 @@ void WebBackend::Sleep(int64_t untilUs)
 
 void WebBackend::Present(const Display& display)
 {
-    for (const View& v : frame_->Update(display, reinterpret_cast<uint8_t*>(pixels_.data()), canvas_.width * 4))
-        PutPixels(pixels_.data(), canvas_.width, canvas_.height, v.x, v.y, v.width, v.height);
+    const Extent& d = placement_.desktop;
+    for (const View& v : frame_->Update(display, reinterpret_cast<uint8_t*>(pixels_.data()), d.width * 4))
+        PutPixels(pixels_.data(), d.width, d.height, v.x, v.y, v.width, v.height);
 }
 
 bool WebBackend::PictureDone(uint64_t count, std::string&)

@@ -7,19 +7,24 @@
 // clang-format off
 EM_JS(double, dovrelin_now_ms, (), { return performance.now(); });
 
-EM_JS(void, dovrelin_fit_canvas, (int* width, int* height), {
+EM_JS(void, dovrelin_window_size, (int* width, int* height), {
+    const ratio = window.devicePixelRatio || 1;
+    HEAP32[width >> 2] = Math.max(1, Math.round(window.innerWidth * ratio));
+    HEAP32[height >> 2] = Math.max(1, Math.round(window.innerHeight * ratio));
+});
+
+EM_JS(void, dovrelin_place_canvas, (int width, int height, int x, int y, int w, int h, int smooth), {
     const canvas = document.getElementById("dovrelin");
     const ratio = window.devicePixelRatio || 1;
-    canvas.style.width = window.innerWidth + "px";
-    canvas.style.height = window.innerHeight + "px";
-    const w = Math.max(1, Math.round(window.innerWidth * ratio));
-    const h = Math.max(1, Math.round(window.innerHeight * ratio));
-    if (canvas.width !== w || canvas.height !== h) {
-        canvas.width = w;
-        canvas.height = h;
+    if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
     }
-    HEAP32[width >> 2] = w;
-    HEAP32[height >> 2] = h;
+    canvas.style.left = x / ratio + "px";
+    canvas.style.top = y / ratio + "px";
+    canvas.style.width = w / ratio + "px";
+    canvas.style.height = h / ratio + "px";
+    canvas.style.imageRendering = smooth ? "auto" : "pixelated";
 });
 
 EM_JS(void, dovrelin_put_pixels, (const void* pixels, int cw, int ch, int x, int y, int w, int h), {
@@ -88,7 +93,11 @@ EM_JS(void, dovrelin_ended, (int code), { Module.dovrelinEnded(code); });
 namespace platform::host::web {
 
 double PageNowMs() { return dovrelin_now_ms(); }
-void FitCanvas(int& width, int& height) { dovrelin_fit_canvas(&width, &height); }
+void WindowSize(int& width, int& height) { dovrelin_window_size(&width, &height); }
+void PlaceCanvas(Extent desktop, const View& view, bool smooth)
+{
+    dovrelin_place_canvas(desktop.width, desktop.height, view.x, view.y, view.width, view.height, smooth ? 1 : 0);
+}
 void PutPixels(const uint32_t* pixels, int canvasWidth, int canvasHeight, int x, int y, int width, int height)
 {
     dovrelin_put_pixels(pixels, canvasWidth, canvasHeight, x, y, width, height);

@@ -3,6 +3,8 @@
 // it shows. Internal to the web back end.
 #pragma once
 
+#include "platform/host/placement.h"
+
 #include <cstdint>
 #include <string>
 
@@ -10,8 +12,12 @@ namespace platform::host::web {
 
 // Milliseconds on the page's clock.
 double PageNowMs();
-// Makes the canvas fill the browser's window in device pixels; its size.
-void FitCanvas(int& width, int& height);
+// The browser's window, in device pixels.
+void WindowSize(int& width, int& height);
+// Makes the canvas as large as the desktop and has the browser show it in
+// `view` of the window (device pixels): each pixel a crisp block, or
+// `smooth`ly scaled down.
+void PlaceCanvas(Extent desktop, const View& view, bool smooth);
 // Sends `width` x `height` pixels at (x, y) of the RGBA picture `pixels`,
 // `canvasWidth` pixels a row, to the canvas.
 void PutPixels(const uint32_t* pixels, int canvasWidth, int canvasHeight, int x, int y, int width, int height);
