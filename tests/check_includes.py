@@ -39,7 +39,7 @@ ROOMS = [
     ("quotation/", SAVER_PLATFORM + SPRITE, STANDARD, False),
     ("presentation/", SAVER_PLATFORM + SPRITE + QUOTATION, STANDARD, False),
     ("shell/", SAVER_PLATFORM + SPRITE + QUOTATION + PRESENTATION + RESOURCES, STANDARD, False),
-    ("resources/", ["platform/resources.h", "platform/win31.h", "platform/blob.S.h"], STANDARD, False),
+    ("resources/", ["platform/resources.h", "platform/win31.h", "platform/blob.inc"], STANDARD, False),
     ("tools/", PLATFORM_DOORS + ["platform/host/*.h"], ANY, False),
     # The idle watcher: a program of its own, apart from the saver, with the
     # client code that wayland-scanner writes for its protocols.
