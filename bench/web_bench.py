@@ -4,7 +4,8 @@ long the first quotation, the credits, takes to assemble in headless
 Chromium against the headless host's virtual clock: the same to within 1 %)
 and the CPU while the characters glide at 1920 x 1080 (Chromium, all of its
 processes, against the SDL2 build and its X server on Xvfb, the same screen:
-within 3x), with the frames and the timer's wake-ups a second. Each figure is
+within 3x), with the frames and the timer's wake-ups a second, and what
+Chromium itself spends on a page that only changes a small canvas as often. Each figure is
 the median of three runs; the page and the SDL2 build are measured in turn.
 
     bench/web_bench.py build-web/dovrelin.html build/dovrelin [--quick]
@@ -128,6 +129,40 @@ def page_animate(page_url):
     return dict(glide=figures["glide"][0], rate=timeline.glide_rate(), woke=statistics.median(woke) if woke else None)
 
 
+# Chromium's own cost of a frame: a page that changes 20 x 20 pixels of a
+# small canvas 60 times a second, and does nothing else.
+FLOOR_PAGE = """<!DOCTYPE html><html><body style="margin:0;background:#000">
+<canvas id="dovrelin" width="320" height="240"></canvas><script>
+const context = document.getElementById("dovrelin").getContext("2d");
+const image = context.createImageData(20, 20);
+let n = 0;
+function tick() {
+  image.data.fill(n & 255);
+  context.putImageData(image, (n * 13) % 300, (n * 7) % 220);
+  n++;
+  setTimeout(tick, 16);
+}
+tick();
+</script></body></html>"""
+
+
+def floor_cpu():
+    """% of one core that Chromium spends on the floor page, over 5 s."""
+    with tempfile.TemporaryDirectory() as d:
+        path = os.path.join(d, "floor.html")
+        with open(path, "w") as f:
+            f.write(FLOOR_PAGE)
+        with Chromium() as browser:
+            page = browser.page(*SCREEN)
+            page.open("file://" + path)
+            time.sleep(2)
+            pids = descendants(browser.process.pid)
+            a, t0 = sum(live_bench.cpu_ns(p) for p in pids), time.monotonic()
+            time.sleep(5)
+            b, t1 = sum(live_bench.cpu_ns(p) for p in pids), time.monotonic()
+    return 100.0 * (b - a) / 1e9 / (t1 - t0)
+
+
 def median(values):
     return live_bench.median(values)
 
@@ -142,12 +177,13 @@ def main():
         print(missing())
         return 2
     headless = headless_assembly(program)
-    paces, pages, desktops = [], [], []
+    paces, pages, desktops, floors = [], [], [], []
     for run in range(RUNS):
         print("run %d of %d" % (run + 1, RUNS), file=sys.stderr, flush=True)
         paces.append(page_assembly(page_url))
         pages.append(page_animate(page_url))
         desktops.append(live_bench.animate(program, SCREEN)["phases"]["glide"][0])
+        floors.append(floor_cpu())
     page_glide = median([p["glide"] for p in pages])
     desktop_glide = median(desktops)
     off = [100.0 * (p - headless) / headless for p in paces]
@@ -162,6 +198,8 @@ def main():
         SCREEN + (live_bench.fmt(page_glide, 2), live_bench.fmt(desktop_glide, 2))))
     if page_glide is not None and desktop_glide:
         print("| ratio | %.2fx | | below 3x |" % (page_glide / desktop_glide))
+    print("| Chromium's floor: a canvas changed 60 times a second, nothing else | %s | | |" % live_bench.fmt(
+        median(floors), 2))
     print("| frames a second while gliding | %s | | 60 |" % live_bench.fmt(median([p["rate"] for p in pages]), 1))
     print("| the page's timers a second while gliding | %s | | about 60 |" % live_bench.fmt(
         median([p["woke"] for p in pages]), 1))
