@@ -2,7 +2,7 @@
 // cycle the live GDI objects, the resident memory and the open file
 // descriptors are taken, and the run fails when any of them drifts. Its
 // figures go to stdout. bench/soak runs it.
-#include "platform/host/headless.h"
+#include "platform/host/headless/headless.h"
 #include "platform/resources.h"
 #include "platform/testing.h"
 #include "resources/resources.h"

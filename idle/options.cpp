@@ -1,39 +1,34 @@
 #include "idle/options.h"
 
-#include <algorithm>
 #include <cstdlib>
-#include <functional>
 
 namespace idle {
 namespace {
 
-struct Option {
-    const char* name;  // with two dashes
-    const char* value; // null for a switch
-    const char* help;
-    // Stores the value; false when it is not a valid one.
-    std::function<bool(Options&, const std::string&)> set;
-};
-
 bool Digits(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
 
-// Minutes, whole or with a decimal point (0.1 is six seconds), from three
-// seconds to a day.
+// Minutes, whole or with a decimal point (0.1 is six seconds), in their range.
 bool Minutes(const std::string& s, double& out)
 {
     const size_t point = s.find('.');
     if (!Digits(s.substr(0, point)) || (point != std::string::npos && !Digits(s.substr(point + 1))))
         return false;
     out = std::strtod(s.c_str(), nullptr);
-    return out >= 0.05 && out <= 1440;
+    return out >= kMinutesNumbers.low && out <= kMinutesNumbers.high;
 }
 
-const std::vector<Option>& Table()
+} // namespace
+
+const std::vector<OptionRow>& OptionRows()
 {
-    static const std::vector<Option> table = {
-        {"--minutes", "M",
-         "start the saver once the session has been idle M minutes, 0.05 to 1440, fractions allowed (default 2)",
-         [](Options& o, const std::string& v) { return Minutes(v, o.minutes); }},
+    static const std::vector<OptionRow> table = {
+        {"--minutes",
+         "M",
+         "start the saver once the session has been idle M minutes, {range}, fractions allowed (default {default})",
+         [](Options& o, const std::string& v) { return Minutes(v, o.minutes); },
+         false,
+         {},
+         kMinutesNumbers},
         {"--help", nullptr, "show this help and end", [](Options& o, const std::string&) { return o.help = true; }},
         {"--version", nullptr, "show the version and end",
          [](Options& o, const std::string&) { return o.version = true; }},
@@ -41,103 +36,21 @@ const std::vector<Option>& Table()
     return table;
 }
 
-std::string Roff(const std::string& text)
-{
-    std::string out;
-    for (const char c : text)
-        out += c == '-' ? std::string("\\-") : c == '\\' ? std::string("\\e") : std::string(1, c);
-    return out;
-}
-
-} // namespace
-
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error)
 {
     Options options;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--") {
-            options.saverArgs.assign(args.begin() + long(i) + 1, args.end());
-            break;
-        }
-        std::string name = args[i], value;
-        const size_t eq = name.find('=');
-        if (eq != std::string::npos) {
-            value = name.substr(eq + 1);
-            name = name.substr(0, eq);
-        }
-        const auto option =
-            std::find_if(Table().begin(), Table().end(), [&](const Option& o) { return name == o.name; });
-        if (option == Table().end()) {
-            error = "unknown option " + args[i] + " (see --help)";
-            return std::nullopt;
-        }
-        if (option->value && eq == std::string::npos) {
-            if (i + 1 >= args.size()) {
-                error = name + " needs a value: " + option->value;
-                return std::nullopt;
-            }
-            value = args[++i];
-        } else if (!option->value && eq != std::string::npos) {
-            error = name + " takes no value";
-            return std::nullopt;
-        }
-        if (!option->set(options, value)) {
-            error = "bad value for " + name + ": '" + value + "' (expected " + option->value + ")";
-            return std::nullopt;
-        }
+    const std::optional<size_t> first = platform::host::ReadOptions(OptionRows(), args, options, error);
+    if (!first)
+        return std::nullopt;
+    if (*first < args.size() && args[*first] == "--") {
+        options.saverArgs.assign(args.begin() + long(*first) + 1, args.end());
+    } else if (*first < args.size()) {
+        error = "unknown option " + args[*first] + " (see --help)";
+        return std::nullopt;
     }
     return options;
 }
 
 std::string VersionLine() { return std::string("dovrelin-idle (Dovrelin) ") + DOVRELIN_VERSION; }
-
-std::string HelpText()
-{
-    std::string text = VersionLine() + "\n" +
-                       "usage: dovrelin-idle [options] [-- saver options]\n"
-                       "Starts the Dovrelin screen saver when the session has been idle, and waits\n"
-                       "again once it has ended. Words after -- go to the saver (see dovrelin --help).\n\n"
-                       "options:\n";
-    for (const Option& o : Table()) {
-        std::string left = std::string("  ") + o.name + (o.value ? std::string(" ") + o.value : "");
-        left.resize(std::max<size_t>(left.size() + 2, 16), ' ');
-        text += left + o.help + "\n";
-    }
-    return text;
-}
-
-std::string ManualPage()
-{
-    const auto entry = [](const std::string& term, const std::string& text) {
-        return ".TP\n.B " + Roff(term) + "\n" + Roff(text) + "\n";
-    };
-    std::string man =
-        std::string(".TH DOVRELIN\\-IDLE 1 \"\" \"Dovrelin ") + DOVRELIN_VERSION + "\" \"User commands\"\n.nh\n" +
-        ".SH NAME\ndovrelin\\-idle \\- start the Dovrelin screen saver when the session is idle\n" +
-        ".SH SYNOPSIS\n.B dovrelin\\-idle\n[\\fIoptions\\fR] [\\fB\\-\\-\\fR \\fIsaver options\\fR]\n" +
-        ".SH DESCRIPTION\n" +
-        Roff("dovrelin-idle waits until the session has been idle for the time given, starts dovrelin (the one "
-             "installed beside it), and waits again once the saver has ended. It learns of idleness from the "
-             "desktop: the Wayland protocols ext-idle-notify-v1 or org_kde_kwin_idle, GNOME's "
-             "org.gnome.Mutter.IdleMonitor, or the X server's IDLETIME counter. It starts no saver while a "
-             "program holds the screen saver off: a Wayland idle inhibitor, an Inhibit call on "
-             "org.freedesktop.ScreenSaver (which it offers on the session bus when no other program does; an "
-             "inhibit ends when its caller leaves the bus) or, on GNOME, an idle inhibitor of the session "
-             "manager. When the desktop locks or blanks the screen itself, the saver gives way. One watcher "
-             "runs for each display; SIGTERM ends it and the saver it started.") +
-        "\n.SH OPTIONS\n";
-    for (const Option& o : Table())
-        man +=
-            ".TP\n.B " + Roff(o.name) + (o.value ? " \\fI" + Roff(o.value) + "\\fR" : "") + "\n" + Roff(o.help) + "\n";
-    man += ".SH EXIT STATUS\n" + entry("0", "ended by a signal, the session ended, or a watcher already runs") +
-           entry("2", "a bad option, or the desktop tells no program when the session is idle");
-    man += ".SH FILES\n" +
-           entry("/usr/lib/systemd/user/dovrelin-idle.service",
-                 "starts it at login: systemctl --user enable --now dovrelin-idle.service") +
-           entry("/etc/xdg/autostart/dovrelin-idle.desktop", "starts it at login where there is no systemd user "
-                                                             "session") +
-           entry("$XDG_RUNTIME_DIR/dovrelin-idle-*.lock", "held while a watcher runs for a display");
-    return man + ".SH SEE ALSO\n.BR dovrelin (6)\n";
-}
 
 } // namespace idle

@@ -1,6 +1,9 @@
 // dovrelin-idle's options: `dovrelin-idle [options] [-- saver options]`. One
-// table declares them; the parser, --help and the manual page come from it.
+// table of rows declares them, read as the host reads its own; the parser,
+// --help and the manual page come from it.
 #pragma once
+
+#include "platform/host/option_rows.h"
 
 #include <optional>
 #include <string>
@@ -8,16 +11,23 @@
 
 namespace idle {
 
+// From three seconds to a day, two minutes unless told.
+constexpr platform::host::OptionNumbers kMinutesNumbers{0.05, 1440, 2};
+
 struct Options {
-    double minutes = 2;                 // how long the session is idle before the saver comes
-    std::vector<std::string> saverArgs; // after --: handed to the saver
+    double minutes = *kMinutesNumbers.initial; // how long the session is idle before the saver comes
+    std::vector<std::string> saverArgs;        // after --: handed to the saver
     bool help = false;
     bool version = false;
 
     // The wait in milliseconds, as the desktops' idle interfaces take it.
     unsigned WaitMs() const { return unsigned(minutes * 60000 + 0.5); }
+    bool operator==(const Options&) const = default;
 };
 
+using OptionRow = platform::host::OptionRow<Options>;
+// The rows of the options, in the order --help lists them.
+const std::vector<OptionRow>& OptionRows();
 // Reads the options; on a bad one, returns nothing and sets a one-line reason.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
 // The program and its version, as --version says it.

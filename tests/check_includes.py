@@ -21,6 +21,10 @@ QUOTATION = ["quotation/quotation.h"]
 PRESENTATION = ["presentation/presentation.h"]
 RESOURCES = ["resources/resources.h"]
 PLATFORM_DOORS = ["platform/*.h"]  # platform's own top-level headers
+HOST = ["platform/host/*.h"]  # the host's life cycle, options and the back-end contract
+IMAGES = ["platform/host/images/*.h"]
+# The back ends' doors, which only the table of back ends opens.
+BACKENDS = ["platform/host/headless/headless.h", "platform/host/sdl/sdl.h"]
 
 # Which system headers a room may include.
 STANDARD = "the C++ standard library"
@@ -33,17 +37,23 @@ HOST_LIBRARIES = re.compile(r"^(SDL2?/|SDL[_.]|gif_lib|png|pngconf|zlib)")
 # headers it may include, whether it may include through a macro). The first
 # folder that a file's path starts with is its room.
 ROOMS = [
-    ("platform/host/", PLATFORM_DOORS, ANY, True),
+    ("platform/host/images/", PLATFORM_DOORS + ["platform/host/rgb.h"], ANY, True),
+    ("platform/host/headless/", PLATFORM_DOORS + HOST + IMAGES, ANY, True),
+    ("platform/host/sdl/", PLATFORM_DOORS + HOST + IMAGES, ANY, True),
+    ("platform/host/win32/", PLATFORM_DOORS + HOST + IMAGES, ANY, True),
+    ("platform/host/web/", PLATFORM_DOORS + HOST + IMAGES, ANY, True),
+    ("platform/host/", PLATFORM_DOORS + IMAGES + BACKENDS, ANY, True),
     ("platform/", [], NOT_HOST, True),
     ("sprite/", SAVER_PLATFORM, STANDARD, False),
     ("quotation/", SAVER_PLATFORM + SPRITE, STANDARD, False),
     ("presentation/", SAVER_PLATFORM + SPRITE + QUOTATION, STANDARD, False),
     ("shell/", SAVER_PLATFORM + SPRITE + QUOTATION + PRESENTATION + RESOURCES, STANDARD, False),
     ("resources/", ["platform/resources.h", "platform/win31.h", "platform/blob.inc"], STANDARD, False),
-    ("tools/", PLATFORM_DOORS + ["platform/host/*.h"], ANY, False),
+    ("tools/", PLATFORM_DOORS + HOST + IMAGES, ANY, False),
     # The idle watcher: a program of its own, apart from the saver, with the
     # client code that wayland-scanner writes for its protocols.
-    ("idle/", ["ext-idle-notify-v1-client-protocol.h", "idle-client-protocol.h"], ANY, False),
+    ("idle/", ["ext-idle-notify-v1-client-protocol.h", "idle-client-protocol.h", "platform/host/option_rows.h"], ANY,
+     False),
     ("tests/", ["*"], ANY, True),
     ("bench/", ["*"], ANY, True),
     ("third_party/", ["*"], ANY, True),

@@ -370,14 +370,14 @@ struct PlacementCase {
 
 void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
 
-class Placement : public ::testing::TestWithParam<PlacementCase> {};
+class AssemblyPlacement : public ::testing::TestWithParam<PlacementCase> {};
 
 // The first five sprites scattered are the source line's five 'L's, 9 x 17
 // in Arial at 16. The generator gives them (r1, r2) = (346, 130), (10982,
 // 1090), (11656, 7117), (17595, 6415) and (22948, 31126): x = r1 * (W - 9) /
 // 32768 and, in a band of B = H / 8 rows, y = H - r2 * B / 32768, lifted to
 // H - 17 where the sprite would pass the bottom.
-TEST_P(Placement, FirstFiveSprites)
+TEST_P(AssemblyPlacement, FirstFiveSprites)
 {
     const PlacementCase& c = GetParam();
     Stage stage(c.width, c.height, Lines(Record("1 1 1 1", {"Look"}, "1 1 1 1", {"abc"}, "LLLLL")));
@@ -408,7 +408,7 @@ const PlacementCase kPlacementCases[] = {
      {{6, 0, 15, 16}, {211, 0, 220, 16}, {224, 0, 233, 16}, {338, 0, 347, 16}, {441, 0, 450, 16}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Scatter, Placement, ::testing::ValuesIn(kPlacementCases), NameOfCase());
+INSTANTIATE_TEST_SUITE_P(Scatter, AssemblyPlacement, ::testing::ValuesIn(kPlacementCases), NameOfCase());
 
 TEST(Cycle, EveryShippedRecordLeavesNoObject)
 {

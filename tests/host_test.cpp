@@ -3,9 +3,13 @@
 // refresh grid counted from the first frame, and the host sleeps once a
 // frame.
 #include "platform/display.h"
+#include "platform/host/headless/headless.h"
 #include "platform/host/host.h"
 #include "platform/testing.h"
+#include "resources/resources.h"
 #include "sprite/sprite.h"
+#include "tests/child.h"
+#include "tests/process.h"
 #include "tests/screen.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +142,28 @@ TEST_F(HostOnRecorder, NothingIsDrawnOnceTheProgramIsClosing)
     sprite->GlideTo(hdc, 200, 100, 5);
     const std::vector<uint8_t> pixels = platform::ActiveDisplay()->Pixels();
     EXPECT_EQ(std::count(pixels.begin(), pixels.end(), kInk), 0);
+}
+
+TEST(Clock, CyclesGoOnAcrossTheTickWrap)
+{
+    Sandbox box;
+    InChild([&] {
+        alarm(60); // a clock that stopped would spin for ever
+        setenv("DOVRELIN_SYSTEM_DIR", box.system.c_str(), 1);
+        setenv("TMPDIR", box.temp.c_str(), 1);
+        platform::InstallResources(ProgramResources());
+        platform::host::Options options;
+        options.cycles = 4;
+        platform::host::HeadlessHost host(options);
+        host.StartClockAt((uint64_t(1) << 32) - 10000);
+        std::vector<uint32_t> ticks;
+        host.SetIdleHook([&] { ticks.push_back(GetTickCount()); });
+        std::string error;
+        EXPECT_EQ(host.Run(error), 0) << error;
+        EXPECT_EQ(ticks.size(), 4u);
+        EXPECT_LT(ticks.back(), ticks.front()) << "the tick wrapped on the way";
+        return std::string();
+    });
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The host options: one rule for numbers, and the ranges of the values.
 #include "platform/host/options.h"
 #include "platform/host/speed.h"
+#include "tests/option_rows_check.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,34 @@ TEST(HostOptions, SpeedIsZeroOrFromAHundredthToAThousand)
         } else {
             ASSERT_TRUE(options);
             EXPECT_EQ(options->speed, c.speed);
+        }
+    }
+}
+
+// XScreenSaver's slider gives slow speeds as much room as fast ones.
+TEST(HostOptions, SpeedStepsAreDoublings)
+{
+    const struct {
+        const char* value;
+        double speed; // -1: refused
+    } cases[] = {{"0", 1},
+                 {"1", 2},
+                 {"-1", 0.5},
+                 {"4", 16},
+                 {"-4", 0.0625},
+                 {"0.5", 1.4142135623730951},
+                 {"-0.5", 0.70710678118654757},
+                 {"4.5", -1},
+                 {"+1", -1},
+                 {"--1", -1},
+                 {"1e0", -1},
+                 {"", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const auto options = Parse({"--speed-steps", c.value});
+        ASSERT_EQ(options.has_value(), c.speed >= 0);
+        if (options) {
+            EXPECT_DOUBLE_EQ(options->speed, c.speed);
         }
     }
 }
@@ -106,27 +135,44 @@ TEST(HostOptions, WholeNumbersInTheirRanges)
         EXPECT_FALSE(Parse(bad)) << bad[1];
 }
 
-// A settings dialog's slider starts where the program starts without the
-// option, and both ends are values the parser takes.
-TEST(HostOptions, EachSliderStartsAtTheParsersDefault)
+// Every row with a number: its ends taken, beyond them refused with the
+// range said, its default the program's own, its slider's ends taken.
+TEST(HostOptions, EachNumberRowHoldsItsRangeAndDefault)
 {
-    const struct {
-        const char* name;
-        double Options::*field;
-    } sliders[] = {{"--speed", &Options::speed}};
-    const auto none = Parse({});
-    ASSERT_TRUE(none);
-    for (const auto& s : sliders) {
-        SCOPED_TRACE(s.name);
-        const auto numbers = platform::host::NumbersOf(s.name);
-        const auto ends = platform::host::SliderOf(s.name);
-        ASSERT_TRUE(numbers && numbers->initial && ends);
-        EXPECT_EQ(*numbers->initial, (*none).*s.field);
-        for (const double end : {ends->first, ends->second, *numbers->initial}) {
-            const auto parsed = Parse({s.name, std::to_string(end).substr(0, 4)});
-            ASSERT_TRUE(parsed) << end;
-            EXPECT_EQ((*parsed).*s.field, end);
-        }
+    testing_rows::CheckNumberRows<Options>(platform::host::HostOptionRows(), platform::host::ParseOptions);
+}
+
+TEST(HostOptions, XScreenSaverSpellingsAndTheSaversCommandLine)
+{
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        std::optional<unsigned long> windowId;
+        bool root;
+        std::string commandLine;
+    } cases[] = {
+        {{"-root"}, true, {}, true, ""},
+        {{"--root", "-mono", "--fps"}, true, {}, true, ""},
+        {{"-window-id", "0x2a00007"}, true, 0x2a00007ul, false, ""},
+        {{"--window-id=44040199"}, true, 44040199ul, false, ""},
+        {{"-window-id", "0"}, false, {}, false, ""},
+        {{"-window-id", "0xZZ"}, false, {}, false, ""},
+        {{"-visual", "default", "-geometry", "640x480+0+0", "-root"}, true, {}, true, ""},
+        {{"-c"}, true, {}, false, "-c"},
+        {{"--speed", "2", "/s", "-root"}, true, {}, false, "/s -root"},
+        {{"-bogus"}, true, {}, false, "-bogus"}, // the saver's to make sense of
+        {{"--bogus"}, false, {}, false, ""},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const std::optional<Options> o = platform::host::ParseOptions(c.args, error);
+        SCOPED_TRACE(c.args.front());
+        ASSERT_EQ(o.has_value(), c.ok) << error;
+        if (!o)
+            continue;
+        EXPECT_EQ(o->windowId, c.windowId);
+        EXPECT_EQ(o->root, c.root);
+        EXPECT_EQ(o->commandLine, c.commandLine);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -154,6 +155,27 @@ inline Outcome RunProgram(const std::vector<std::string>& args, const Sandbox& b
     Program p(args, box.Environment());
     return p.Wait(seconds);
 }
+
+// Waits until `done` says yes, at most `seconds`; whether it did.
+inline bool WaitFor(const std::function<bool()>& done, double seconds = 20)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// The saver's own files while it runs in a system folder.
+inline bool Installed(const std::filesystem::path& system)
+{
+    std::error_code ignored;
+    return std::filesystem::exists(system / "dvhebtmp.fot", ignored);
+}
+
+inline bool OneLine(const std::string& err) { return std::count(err.begin(), err.end(), '\n') == 1; }
 
 inline std::string ReadBytes(const std::filesystem::path& path)
 {

@@ -1,7 +1,7 @@
 // The recorder's frames: each, laid over the frames before it, shows the
 // screen as it was when the frame was taken.
 #include "platform/display.h"
-#include "platform/host/gif.h"
+#include "platform/host/images/gif.h"
 
 #include <gtest/gtest.h>
 

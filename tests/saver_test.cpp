@@ -1,5 +1,5 @@
 #include "platform/host/cost.h"
-#include "platform/host/headless.h"
+#include "platform/host/headless/headless.h"
 #include "platform/input.h"
 #include "platform/system.h"
 #include "resources/resources.h"
@@ -12,8 +12,11 @@
 #include <png.h>
 
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <set>
 #include <tuple>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +35,34 @@ TEST(SaverProgram, AboutBoxForTheConfigurationSwitch)
         EXPECT_TRUE(Sandbox::Files(box.system).empty()) << "nothing is installed";
         EXPECT_TRUE(Sandbox::Files(box.temp).empty());
     }
+}
+
+// The About box is written to standard output as a stream: a reader that
+// left is a normal end, a full disk is said.
+TEST(SaverProgram, AboutBoxIntoAPipeWhoseReaderLeftOrOntoAFullDisk)
+{
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    close(pipeEnds[0]);
+    const struct {
+        const char* name;
+        std::function<void()> setUp;
+        int exitCode;
+        const char* err;
+    } cases[] = {
+        {"a pipe whose reader left", [&] { dup2(pipeEnds[1], 1); }, 0, ""},
+        {"a full disk", [] { dup2(open("/dev/full", O_WRONLY), 1); }, 2,
+         "dovrelin: cannot write to standard output: No space left on device\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox box;
+        Program p({"/c"}, box.Environment(), c.setUp);
+        const Outcome o = p.Wait();
+        EXPECT_EQ(o.exitCode, c.exitCode);
+        EXPECT_EQ(o.err, c.err);
+    }
+    close(pipeEnds[1]);
 }
 
 TEST(SaverProgram, OtherCommandLinesRunTheSaver)
@@ -63,7 +94,9 @@ TEST(SaverProgram, BadHostOptionsSayWhyInOneLine)
                                           {"--record", "out.png"},
                                           {"--frobnicate"},
                                           {"--snapshot", notAFolder},
-                                          {"--record", (box.root / "no" / "such.gif").string()}}) {
+                                          {"--record", (box.root / "no" / "such.gif").string()},
+                                          {"--backend", "teletype"},
+                                          {"--backend", "sdl2", "--record", "out.gif"}}) {
         SCOPED_TRACE(args[0]);
         const Outcome o = RunProgram(args, box);
         EXPECT_EQ(o.exitCode, 2);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <png.h>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -354,6 +356,54 @@ TEST(Fonts, FontResourceFileNamesItsTrueTypeFile)
     // Not a font at all.
     EXPECT_FALSE(CreateScalableFontResource(0, fot.c_str(), fot.c_str(), nullptr));
     EXPECT_EQ(AddFontResource((box.temp / "missing.fot").c_str()), 0);
+}
+
+// How many pixels of a PNG image are not black.
+size_t LitPixels(const std::filesystem::path& path)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return 0;
+    image.format = PNG_FORMAT_GRAY;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
+    return size_t(std::count_if(pixels.begin(), pixels.end(), [](uint8_t v) { return v != 0; }));
+}
+
+TEST(Fonts, WithoutTheLiberationFontsTheFacesFallBack)
+{
+    // A font configuration that offers the Culmus faces alone.
+    Sandbox box;
+    const std::filesystem::path conf = box.root / "fonts.conf";
+    std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>/usr/share/fonts/truetype/culmus</dir>"
+                           "<cachedir>"
+                        << (box.root / "cache").string() << "</cachedir></fontconfig>\n";
+    std::vector<std::string> env = box.Environment();
+    env.push_back("FONTCONFIG_FILE=" + conf.string());
+    Program p({"--cycles", "2", "--speed", "0", "--snapshot", (box.root / "shots").string()}, env);
+    const Outcome o = p.Wait();
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(Sandbox::Files(box.root / "shots"), (std::vector<std::string>{"cycle-0001.png", "cycle-0002.png"}));
+    EXPECT_GT(LitPixels(box.root / "shots" / "cycle-0002.png"), 2000u) << "a quotation was drawn";
+}
+
+// With no font on the system for the English face, the saver does not draw
+// it with the only font it has, its Hebrew one: it says so and ends.
+TEST(Fonts, AFaceNoFontDrawsIsSaidNotDrawnWithAnotherScript)
+{
+    Sandbox box;
+    const std::filesystem::path config = box.root / "fonts.conf";
+    std::ofstream(config) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig/>\n";
+    std::vector<std::string> env = box.Environment();
+    env.push_back("FONTCONFIG_FILE=" + config.string());
+    Program p({"--cycles", "1", "--speed", "0", "--snapshot", (box.root / "shots").string()}, env);
+    const Outcome o = p.Wait();
+    EXPECT_EQ(o.exitCode, 2);
+    EXPECT_TRUE(OneLine(o.err)) << o.err;
+    EXPECT_NE(o.err.find("no font on this system draws the face \"Arial\""), std::string::npos) << o.err;
+    EXPECT_TRUE(Sandbox::Files(box.system).empty());
+    EXPECT_TRUE(Sandbox::Files(box.temp).empty());
 }
 
 } // namespace

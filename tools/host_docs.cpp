@@ -1,7 +1,7 @@
 // Prints what the build installs beside the program, made from the host's
 // option table: the XScreenSaver settings file, the manual page or --help.
 //   dovrelin_host_docs xscreensaver | man VERSION | help
-#include "platform/host/options.h"
+#include "platform/host/option_texts.h"
 
 #include <cstdio>
 #include <string>

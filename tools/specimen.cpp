@@ -2,7 +2,7 @@
 // through the platform's own text rendering, into a PNG file.
 //   dovrelin_specimen OUT.png [HEBREW.ttf]
 #include "platform/display.h"
-#include "platform/host/png.h"
+#include "platform/host/images/png.h"
 #include "platform/win31.h"
 
 #include <cstdio>

@@ -3,6 +3,27 @@
 // Everything else of the program's life (the start-up order, the lock,
 // signals, pacing, the picture count, the finish and every clean-up path)
 // is the host's, written once for every back end.
+//
+// The contract, call by call, is written beside each call below. In short:
+// - The order: Open, Where, Scope, Pointer once at the start; then, while
+//   the program runs, Touch for each write to the display, Pump and Sleep
+//   whenever the host waits, Pending/Present when a frame falls due on the
+//   grid of FrameUs, PictureDone when the program waits after drawing; then
+//   Finish once, on every path but Aborting.
+// - A virtual clock (Virtual) moves only in Sleep, which never waits for
+//   anything real, so that a run is the same every time. The host asks
+//   Pending there too; a virtual back end says false and takes what it
+//   shows (a recording's frames) in Sleep, where the clock passes each step.
+// - Standard output is the back end's once it is made (the host writes to
+//   it only for --help and --version, before): its message box may answer
+//   there, and a back end that streams its pictures writes them there.
+//   Standard error carries the host's one-line failures.
+// - The normal end of the program, exit code 0: a Close event handed over
+//   by Pump (the user closed the window, the reader of a stream left: a
+//   stream is written with WriteStream, to which a reader that left is a
+//   normal end and no signal), or Gone (the window drawn into went). A
+//   failure, exit code 2 with its one-line reason: TakeFailure, or false
+//   from Open, PictureDone or Finish.
 #pragma once
 
 #include "platform/display.h"
@@ -74,9 +95,11 @@ public:
 };
 
 // A row of the back-end table: the first row whose `Runs` says yes for the
-// options is the one made.
+// options is the one made, or the row that --backend names.
 struct BackendRow {
-    const char* name;
+    const char* name; // as --backend takes it
+    // Whether the options ask for this back end (a row later in the table
+    // may then not be named: its own options would be lost).
     bool (*Runs)(const Options& options);
     std::unique_ptr<Backend> (*Make)(const Options& options);
     // Whether it can reach a screen (--probe-display); null for one that

@@ -1,8 +1,8 @@
 // The back ends of this build, as rows tried in order: pictures on disk come
 // from the virtual clock; everything else is shown on the screen.
 #include "platform/host/backend.h"
-#include "platform/host/headless.h"
-#include "platform/host/sdl.h"
+#include "platform/host/headless/headless.h"
+#include "platform/host/sdl/sdl.h"
 
 namespace platform::host {
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/host/frame.h"
 
-#include "platform/host/changes.h"
+#include "platform/host/images/changes.h"
 #include "platform/rect.h"
 
 #include <algorithm>
@@ -54,7 +54,7 @@ Frame::Frame(Extent screen, Placement placement, PixelLayout layout)
       shown_(size_t(placement.desktop.width) * size_t(placement.desktop.height)),
       used_(size_t(placement.desktop.height)), stale_(size_t(placement.desktop.height))
 {
-    const View& v = placement_.view;
+    const ScreenRect& v = placement_.view;
     const Extent& d = placement_.desktop;
     const long long realArea = std::max(1LL, (long long)v.width * v.height);
     rectangleCost_ = std::max(1LL, kRectangleCost * d.width * d.height / realArea);
@@ -105,7 +105,7 @@ bool Frame::Pending(const Display& display) const
 // nothing.
 void Frame::Restart(uint8_t* pixels, int pitch)
 {
-    const View& v = placement_.view;
+    const ScreenRect& v = placement_.view;
     for (int y = 0; y < screen_.height; ++y) {
         uint32_t* row = RowAt(pixels, pitch, 0, y);
         if (y < v.y || y >= v.y + v.height) {
@@ -170,9 +170,9 @@ void Frame::FindRecoloured(const Slots& recoloured, std::vector<RECT>& areas)
 }
 
 // The real rectangle whose pixels show any of the emulated rectangle's.
-View Frame::Cover(const RECT& r) const
+ScreenRect Frame::Cover(const RECT& r) const
 {
-    const View& v = placement_.view;
+    const ScreenRect& v = placement_.view;
     const Extent& d = placement_.desktop;
     int x0, x1, y0, y1;
     if (placement_.Shrunk()) {
@@ -184,7 +184,7 @@ View Frame::Cover(const RECT& r) const
     }
     x1 = std::min(RealStart(r.right, v.width, d.width), v.width);
     y1 = std::min(RealStart(r.bottom, v.height, d.height), v.height);
-    return View{v.x + x0, v.y + y0, x1 - x0, y1 - y0};
+    return ScreenRect{v.x + x0, v.y + y0, x1 - x0, y1 - y0};
 }
 
 // Real pixels [x, x + width) of the view's row that shows emulated row `in`.
@@ -209,13 +209,13 @@ void Frame::DrawRow(const uint8_t* in, int x, int width, uint32_t* out) const
     }
 }
 
-void Frame::Draw(const View& real, uint8_t* pixels, int pitch) const
+void Frame::Draw(const ScreenRect& real, uint8_t* pixels, int pitch) const
 {
     if (placement_.Shrunk()) {
         DrawShrunk(real, pixels, pitch);
         return;
     }
-    const View& v = placement_.view;
+    const ScreenRect& v = placement_.view;
     const size_t width = size_t(placement_.desktop.width);
     // Nearest neighbour: a real row repeats the one above when both show
     // the same emulated row.
@@ -230,9 +230,9 @@ void Frame::Draw(const View& real, uint8_t* pixels, int pitch) const
 }
 
 // Each real pixel is the mean of the emulated pixels it covers.
-void Frame::DrawShrunk(const View& real, uint8_t* pixels, int pitch) const
+void Frame::DrawShrunk(const ScreenRect& real, uint8_t* pixels, int pitch) const
 {
-    const View& v = placement_.view;
+    const ScreenRect& v = placement_.view;
     const Extent& d = placement_.desktop;
     for (int y = real.y; y < real.y + real.height; ++y) {
         const int ry = y - v.y;
@@ -260,7 +260,7 @@ void Frame::DrawShrunk(const View& real, uint8_t* pixels, int pitch) const
     }
 }
 
-std::vector<View> Frame::Update(const Display& display, uint8_t* pixels, int pitch)
+std::vector<ScreenRect> Frame::Update(const Display& display, uint8_t* pixels, int pitch)
 {
     Slots recoloured;
     if (display.PaletteGeneration() != generation_ || all_) {
@@ -281,16 +281,16 @@ std::vector<View> Frame::Update(const Display& display, uint8_t* pixels, int pit
     FindWrites(display, areas);
     if (!restart && recoloured.any())
         FindRecoloured(recoloured, areas);
-    std::vector<View> changed;
+    std::vector<ScreenRect> changed;
     for (const RECT& a : areas) {
-        const View real = Cover(a);
+        const ScreenRect real = Cover(a);
         if (real.width <= 0 || real.height <= 0)
             continue;
         Draw(real, pixels, pitch);
         changed.push_back(real);
     }
     if (restart)
-        changed.assign(1, View{0, 0, screen_.width, screen_.height});
+        changed.assign(1, ScreenRect{0, 0, screen_.width, screen_.height});
     return changed;
 }
 

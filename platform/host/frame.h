@@ -39,7 +39,7 @@ public:
     // be sent on. Pixels written again with what they held are not
     // converted; a change of the system palette converts only the pixels of
     // the slots whose colour changed.
-    std::vector<View> Update(const Display& display, uint8_t* pixels, int pitch);
+    std::vector<ScreenRect> Update(const Display& display, uint8_t* pixels, int pitch);
 
 private:
     using Slots = std::bitset<256>;
@@ -47,10 +47,10 @@ private:
     void Restart(uint8_t* pixels, int pitch);
     void FindWrites(const Display& display, std::vector<RECT>& areas);
     void FindRecoloured(const Slots& recoloured, std::vector<RECT>& areas);
-    View Cover(const RECT& r) const;
-    void Draw(const View& real, uint8_t* pixels, int pitch) const;
+    ScreenRect Cover(const RECT& r) const;
+    void Draw(const ScreenRect& real, uint8_t* pixels, int pitch) const;
     void DrawRow(const uint8_t* in, int x, int width, uint32_t* out) const;
-    void DrawShrunk(const View& real, uint8_t* pixels, int pitch) const;
+    void DrawShrunk(const ScreenRect& real, uint8_t* pixels, int pitch) const;
 
     Extent screen_;
     Placement placement_;

@@ -32,11 +32,27 @@ Host::~Host()
 
 std::unique_ptr<Backend> Host::Pick(const Options& options, std::string& error)
 {
-    for (const BackendRow& row : Backends())
-        if (row.Runs(options))
-            return row.Make(options);
-    error = "no way to show the saver with these options";
-    return nullptr;
+    const std::vector<BackendRow>& rows = Backends();
+    const auto named = std::find_if(rows.begin(), rows.end(), [&](const BackendRow& row) {
+        return options.backend.empty() ? row.Runs(options) : options.backend == row.name;
+    });
+    if (named == rows.end()) {
+        error = "no way to show the saver with these options";
+        if (!options.backend.empty()) {
+            error = "no back end " + options.backend + " in this build (it has";
+            for (const BackendRow& row : rows)
+                error += std::string(" ") + row.name;
+            error += ")";
+        }
+        return nullptr;
+    }
+    // A row before the named one that the options ask for would lose them.
+    for (auto row = rows.begin(); row != named; ++row)
+        if (row->Runs(options)) {
+            error = std::string("these options are for the ") + row->name + " back end, not " + named->name;
+            return nullptr;
+        }
+    return named->Make(options);
 }
 
 uint32_t Host::Now()
@@ -119,6 +135,8 @@ bool Host::Start(std::string& error)
 int Host::Finish(int result, std::string& error)
 {
     if (started_) {
+        if (const std::string failure = backend_->TakeFailure(); !failure.empty() && error_.empty())
+            error_ = failure;
         std::string why;
         if (!backend_->Finish(!error_.empty(), why) && error_.empty())
             error_ = why;

@@ -1,6 +1,7 @@
 // The program's entry: reads the host options, then runs the saver on the
 // back end they pick, as Windows' start-up code ran WinMain.
 #include "platform/host/host.h"
+#include "platform/host/option_texts.h"
 #include "platform/host/quotes_file.h"
 #include "platform/resources.h"
 
@@ -21,6 +22,10 @@ int main(int argc, char** argv)
     if (options->help) {
         std::printf("Dovrelin %s\n", DOVRELIN_VERSION);
         std::fputs(HelpText().c_str(), stdout);
+        std::fputs("back ends of this build, tried in this order:", stdout);
+        for (const BackendRow& row : Backends())
+            std::printf(" %s", row.name);
+        std::fputs("\n", stdout);
         return 0;
     }
     if (options->version) {

@@ -5,13 +5,13 @@
 namespace platform::host {
 namespace {
 
-View Centred(Extent screen, int width, int height)
+ScreenRect Centred(Extent screen, int width, int height)
 {
-    return View{(screen.width - width) / 2, (screen.height - height) / 2, width, height};
+    return ScreenRect{(screen.width - width) / 2, (screen.height - height) / 2, width, height};
 }
 
 // As large as fits at the desktop's aspect.
-View Fitted(Extent screen, Extent desktop)
+ScreenRect Fitted(Extent screen, Extent desktop)
 {
     // Compare the two aspects in whole numbers: which side of the screen binds.
     const long long byWidth = (long long)screen.width * desktop.height;

@@ -12,18 +12,19 @@ struct Extent {
     bool operator==(const Extent&) const = default;
 };
 
-// A rectangle of real pixels.
-struct View {
+// A rectangle of real pixels, of a screen, a monitor or a window; the
+// emulated desktop's own pixels are the platform's RECTs.
+struct ScreenRect {
     int x = 0;
     int y = 0;
     int width = 0;
     int height = 0;
-    bool operator==(const View&) const = default;
+    bool operator==(const ScreenRect&) const = default;
 };
 
 struct Placement {
-    Extent desktop; // the emulated desktop, in its own pixels
-    View view;      // where it is shown; the rest of the screen is black
+    Extent desktop;  // the emulated desktop, in its own pixels
+    ScreenRect view; // where it is shown; the rest of the screen is black
     bool operator==(const Placement&) const = default;
     // Shown smaller than it is: each real pixel averages the area it covers;
     // otherwise each emulated pixel is a crisp block.

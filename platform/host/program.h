@@ -1,4 +1,4 @@
-// What both hosts see of the program alike: its instance handles, and the
+// What the host sees of the program on every back end: its instance handles, and the
 // pictures it shows, each done when it waits for its timer after drawing
 // (for the saver, a quotation). --cycles and --snapshot count these.
 #pragma once

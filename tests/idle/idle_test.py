@@ -29,8 +29,8 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "live"))
-from xvfb import Xvfb  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness import Xvfb, stays, wait_for  # noqa: E402
 
 SKIP = 77
 MINUTES = "0.1"
@@ -48,25 +48,6 @@ def check(ok, what):
     if not ok:
         failures.append(what)
     return ok
-
-
-def wait_for(condition, seconds, step=0.1):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        if condition():
-            return True
-        time.sleep(step)
-    return condition()
-
-
-def stays(condition, seconds, step=0.1):
-    """Whether the condition holds all the time given."""
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        if not condition():
-            return False
-        time.sleep(step)
-    return condition()
 
 
 def skip(why):

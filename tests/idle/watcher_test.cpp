@@ -2,6 +2,7 @@
 // the desktop reports; and its options.
 #include "idle/options.h"
 #include "idle/watcher.h"
+#include "tests/option_rows_check.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -143,6 +144,11 @@ TEST(IdleOptions, WaitsAndSaverArguments)
         } else
             EXPECT_NE(error.find("--"), std::string::npos) << line << ": " << error;
     }
+}
+
+TEST(IdleOptions, EachNumberRowHoldsItsRangeAndDefault)
+{
+    testing_rows::CheckNumberRows<idle::Options>(idle::OptionRows(), idle::ParseOptions);
 }
 
 TEST(IdleOptions, HelpAndManualShowTheVersion)

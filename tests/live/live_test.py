@@ -10,7 +10,8 @@ import sys
 import tempfile
 import time
 
-from xvfb import Xvfb
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness import Xvfb, wait_for  # noqa: E402
 
 SKIP = 77
 NEON = (255, 0, 102)  # the credits' English lines
@@ -22,15 +23,6 @@ def check(ok, what):
     print(("ok   " if ok else "FAIL ") + what, flush=True)
     if not ok:
         failures.append(what)
-
-
-def wait_for(condition, seconds, step=0.1):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        if condition():
-            return True
-        time.sleep(step)
-    return condition()
 
 
 def count(rgb, colour, rows=None, width=None):

@@ -59,7 +59,7 @@ bool Holds(const Picture& p, uint32_t colour)
 
 // The window as it should look: the desktop (width x height) in `view`,
 // each real pixel the rounded mean of the desktop's pixels it covers.
-std::vector<uint32_t> Expected(const Picture& p, int width, int height, const platform::host::View& view)
+std::vector<uint32_t> Expected(const Picture& p, int width, int height, const platform::host::ScreenRect& view)
 {
     std::vector<uint32_t> out(size_t(kWidth) * kHeight, 0);
     for (int y = 0; y < view.height; ++y) {
@@ -164,7 +164,7 @@ int main()
         const std::vector<uint32_t> seen = test_window::Pixels(window, width, height);
         const platform::host::Placement placement =
             platform::host::Place(platform::host::Extent{kWidth, kHeight}, nullptr, platform::host::Scale::Integer);
-        const platform::host::View& v = placement.view;
+        const platform::host::ScreenRect& v = placement.view;
         if (checked++ == 0)
             Check(width == kWidth && height == kHeight && v.height == kHeight && v.width >= kWidth - 4,
                   "the desktop of " + std::to_string(placement.desktop.width) + " x " +

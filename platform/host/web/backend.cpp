@@ -138,7 +138,7 @@ bool WebBackend::Open(std::string&)
     placement_ = Place(window_, nullptr, Scale::Integer);
     const Extent& desktop = placement_.desktop;
     PlaceCanvas(desktop, placement_.view, placement_.Shrunk());
-    frame_ = std::make_unique<Frame>(desktop, Placement{desktop, View{0, 0, desktop.width, desktop.height}},
+    frame_ = std::make_unique<Frame>(desktop, Placement{desktop, ScreenRect{0, 0, desktop.width, desktop.height}},
                                      PixelLayout{0, 8, 16, 0xff000000u});
     pixels_.assign(size_t(desktop.width) * size_t(desktop.height), 0);
     Listen(true);
@@ -177,7 +177,7 @@ void WebBackend::Sleep(int64_t untilUs)
 void WebBackend::Present(const Display& display)
 {
     const Extent& d = placement_.desktop;
-    for (const View& v : frame_->Update(display, reinterpret_cast<uint8_t*>(pixels_.data()), d.width * 4))
+    for (const ScreenRect& v : frame_->Update(display, reinterpret_cast<uint8_t*>(pixels_.data()), d.width * 4))
         PutPixels(pixels_.data(), d.width, d.height, v.x, v.y, v.width, v.height);
 }
 

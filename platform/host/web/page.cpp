@@ -94,7 +94,7 @@ namespace platform::host::web {
 
 double PageNowMs() { return dovrelin_now_ms(); }
 void WindowSize(int& width, int& height) { dovrelin_window_size(&width, &height); }
-void PlaceCanvas(Extent desktop, const View& view, bool smooth)
+void PlaceCanvas(Extent desktop, const ScreenRect& view, bool smooth)
 {
     dovrelin_place_canvas(desktop.width, desktop.height, view.x, view.y, view.width, view.height, smooth ? 1 : 0);
 }

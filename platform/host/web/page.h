@@ -17,7 +17,7 @@ void WindowSize(int& width, int& height);
 // Makes the canvas as large as the desktop and has the browser show it in
 // `view` of the window (device pixels): each pixel a crisp block, or
 // `smooth`ly scaled down.
-void PlaceCanvas(Extent desktop, const View& view, bool smooth);
+void PlaceCanvas(Extent desktop, const ScreenRect& view, bool smooth);
 // Sends `width` x `height` pixels at (x, y) of the RGBA picture `pixels`,
 // `canvasWidth` pixels a row, to the canvas.
 void PutPixels(const uint32_t* pixels, int canvasWidth, int canvasHeight, int x, int y, int width, int height);

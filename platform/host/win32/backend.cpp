@@ -61,8 +61,8 @@ private:
 
     Options options_;
     uintptr_t parent_ = 0; // the preview's window
-    Area area_;
-    std::vector<Area> others_;
+    ScreenRect area_;
+    std::vector<ScreenRect> others_;
     Placement placement_;
     int64_t frameUs_ = 16667;
     std::unique_ptr<Screen> screen_;
@@ -97,9 +97,9 @@ bool Win32Backend::Open(std::string& error)
             return false;
         }
         const Extent client = ClientSize(parent_);
-        area_ = Area{0, 0, client.width, client.height};
+        area_ = ScreenRect{0, 0, client.width, client.height};
     } else {
-        std::vector<Area> monitors = Monitors();
+        std::vector<ScreenRect> monitors = Monitors();
         area_ = monitors.front();
         others_.assign(monitors.begin() + 1, monitors.end());
     }

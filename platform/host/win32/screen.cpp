@@ -45,12 +45,12 @@ public:
     WindowScreen(const WindowScreen&) = delete;
     WindowScreen& operator=(const WindowScreen&) = delete;
 
-    bool Make(const Area& saver, const std::vector<Area>& black, HWND parent, std::string& error);
+    bool Make(const ScreenRect& saver, const std::vector<ScreenRect>& black, HWND parent, std::string& error);
 
     uint8_t* Pixels() override { return static_cast<uint8_t*>(bits_); }
     int Pitch() const override { return size_.width * 4; }
     Extent Size() const override { return size_; }
-    void Show(const std::vector<View>& changed) override;
+    void Show(const std::vector<ScreenRect>& changed) override;
     void Pump(std::vector<Event>& events) override;
     void Sleep(int64_t untilUs) override;
     bool Gone() override;
@@ -103,14 +103,14 @@ bool RegisterClassOnce()
     return registered;
 }
 
-bool WindowScreen::Make(const Area& saver, const std::vector<Area>& black, HWND parent, std::string& error)
+bool WindowScreen::Make(const ScreenRect& saver, const std::vector<ScreenRect>& black, HWND parent, std::string& error)
 {
     if (!RegisterClassOnce()) {
         error = "cannot register the saver's window class";
         return false;
     }
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    const auto make = [&](const Area& a, DWORD exStyle, DWORD style, HWND owner) {
+    const auto make = [&](const ScreenRect& a, DWORD exStyle, DWORD style, HWND owner) {
         HWND hwnd = CreateWindowExW(exStyle, kClassName, L"Dovrelin", style, a.x, a.y, a.width, a.height, owner,
                                     nullptr, instance, nullptr);
         if (hwnd) {
@@ -127,7 +127,7 @@ bool WindowScreen::Make(const Area& saver, const std::vector<Area>& black, HWND 
         parentProgram_ = OpenProcess(SYNCHRONIZE, FALSE, program);
     } else {
         saver_ = make(saver, WS_EX_TOPMOST, WS_POPUP, nullptr);
-        for (const Area& a : black)
+        for (const ScreenRect& a : black)
             if (HWND hwnd = make(a, WS_EX_TOPMOST, WS_POPUP, nullptr))
                 black_.push_back(hwnd);
     }
@@ -289,11 +289,11 @@ LRESULT WindowScreen::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-void WindowScreen::Show(const std::vector<View>& changed)
+void WindowScreen::Show(const std::vector<ScreenRect>& changed)
 {
     if (destroyed_ || changed.empty())
         return;
-    for (const View& v : changed)
+    for (const ScreenRect& v : changed)
         BitBlt(window_, v.x, v.y, v.width, v.height, memory_, v.x, v.y, SRCCOPY);
     GdiFlush();
     // Wine sends a window's picture on to the X server when the program
@@ -380,9 +380,9 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data)
     MONITORINFO info{};
     info.cbSize = sizeof info;
     if (GetMonitorInfoW(monitor, &info)) {
-        auto* list = reinterpret_cast<std::vector<Area>*>(data);
+        auto* list = reinterpret_cast<std::vector<ScreenRect>*>(data);
         const RECT& r = info.rcMonitor;
-        const Area a{r.left, r.top, r.right - r.left, r.bottom - r.top};
+        const ScreenRect a{r.left, r.top, r.right - r.left, r.bottom - r.top};
         if (info.dwFlags & MONITORINFOF_PRIMARY)
             list->insert(list->begin(), a);
         else
@@ -393,14 +393,14 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data)
 
 } // namespace
 
-std::vector<Area> Monitors()
+std::vector<ScreenRect> Monitors()
 {
     // Real pixels, not the desktop's scaled ones.
     SetProcessDPIAware();
-    std::vector<Area> list;
+    std::vector<ScreenRect> list;
     EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&list));
     if (list.empty())
-        list.push_back(Area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+        list.push_back(ScreenRect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
     return list;
 }
 
@@ -446,7 +446,7 @@ int ShowMessageBox(const std::string& text, const std::string& caption, unsigned
     return MessageBoxW(reinterpret_cast<HWND>(owner), ToWide(text).c_str(), ToWide(caption).c_str(), style);
 }
 
-std::unique_ptr<Screen> Screen::Open(const Area& saver, const std::vector<Area>& black, uintptr_t parent,
+std::unique_ptr<Screen> Screen::Open(const ScreenRect& saver, const std::vector<ScreenRect>& black, uintptr_t parent,
                                      std::string& error)
 {
     auto screen = std::make_unique<WindowScreen>();

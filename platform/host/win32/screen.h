@@ -14,13 +14,8 @@
 
 namespace platform::host::win32 {
 
-// A monitor's place on the virtual screen, in real pixels.
-struct Area {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-// The monitors, the primary first.
-std::vector<Area> Monitors();
+// The monitors' places on the virtual screen, the primary first.
+std::vector<ScreenRect> Monitors();
 // The primary monitor's refresh rate in Hz (60 when it cannot be told).
 int RefreshRate();
 int64_t ClockUs();
@@ -37,7 +32,7 @@ public:
     // Full screen on `saver`, every area of `black` covered in black, topmost;
     // or, with a `parent`, a child filling its client area that takes no
     // input and ends with it (a preview). Nothing (with a reason) on failure.
-    static std::unique_ptr<Screen> Open(const Area& saver, const std::vector<Area>& black, uintptr_t parent,
+    static std::unique_ptr<Screen> Open(const ScreenRect& saver, const std::vector<ScreenRect>& black, uintptr_t parent,
                                         std::string& error);
     virtual ~Screen() = default;
 
@@ -48,7 +43,7 @@ public:
     virtual Extent Size() const = 0;
     // Copies the parts of the picture that changed to the window; what the
     // system asks to be painted again is painted from the picture.
-    virtual void Show(const std::vector<View>& changed) = 0;
+    virtual void Show(const std::vector<ScreenRect>& changed) = 0;
 
     // Hands over the input and closes that came, in the saver window's
     // real pixels.

@@ -1,7 +1,30 @@
-"""A private X server for the live tests and benchmarks: Xvfb on a display
-number it picks itself, with the tools to look at it."""
+"""What the tests and benchmarks that run real programs share: waiting for
+a condition, and a private X server (Xvfb on a display number it picks
+itself) with the tools to look at it. The live, idle and Wine tests and the
+live benchmark import it from here."""
 import os
 import subprocess
+import time
+
+
+def wait_for(condition, seconds, step=0.1):
+    """Whether the condition comes true within the time given."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if condition():
+            return True
+        time.sleep(step)
+    return condition()
+
+
+def stays(condition, seconds, step=0.1):
+    """Whether the condition holds all the time given."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if not condition():
+            return False
+        time.sleep(step)
+    return condition()
 
 
 class Xvfb:

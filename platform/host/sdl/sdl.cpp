@@ -1,10 +1,10 @@
-#include "platform/host/sdl.h"
+#include "platform/host/sdl/sdl.h"
 
 #include "platform/host/frame.h"
-#include "platform/host/keys.h"
+#include "platform/host/sdl/keys.h"
+#include "platform/host/sdl/x11.h"
+#include "platform/host/sdl/x11_picture.h"
 #include "platform/host/signals.h"
-#include "platform/host/x11.h"
-#include "platform/host/x11_picture.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -498,11 +498,12 @@ void SdlBackend::Present(const Display& display)
     SDL_Surface* target = canvas_ ? canvas_ : surface;
     if (SDL_MUSTLOCK(target))
         SDL_LockSurface(target);
-    const std::vector<View> changed = frame_->Update(display, static_cast<uint8_t*>(target->pixels), target->pitch);
+    const std::vector<ScreenRect> changed =
+        frame_->Update(display, static_cast<uint8_t*>(target->pixels), target->pitch);
     if (SDL_MUSTLOCK(target))
         SDL_UnlockSurface(target);
     std::vector<SDL_Rect> rects;
-    for (const View& v : changed) {
+    for (const ScreenRect& v : changed) {
         SDL_Rect r{v.x, v.y, v.width, v.height};
         rects.push_back(r);
         if (canvas_)

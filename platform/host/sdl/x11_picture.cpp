@@ -1,4 +1,4 @@
-#include "platform/host/x11_picture.h"
+#include "platform/host/sdl/x11_picture.h"
 
 #include "platform/host/frame.h"
 
@@ -123,7 +123,7 @@ struct X11Picture::Server {
 
 std::unique_ptr<X11Picture> X11Picture::Make(SDL_Window* window, Extent screen, const Placement& placement)
 {
-    const View& v = placement.view;
+    const ScreenRect& v = placement.view;
     const Extent& d = placement.desktop;
     if (placement.Shrunk() || d.width <= 0 || d.height <= 0 || v.width % d.width != 0 || v.height % d.height != 0 ||
         v.width / d.width != v.height / d.height)
@@ -171,7 +171,7 @@ std::unique_ptr<X11Picture> X11Picture::Make(SDL_Window* window, Extent screen, 
     PixelLayout layout{Shift(visual->red_mask), Shift(visual->green_mask), Shift(visual->blue_mask),
                        a.depth == 32 ? ~uint32_t(visual->red_mask | visual->green_mask | visual->blue_mask) : 0};
     auto picture = std::unique_ptr<X11Picture>(new X11Picture(std::move(s), screen, placement));
-    picture->frame_ = std::make_unique<Frame>(d, Placement{d, View{0, 0, d.width, d.height}}, layout);
+    picture->frame_ = std::make_unique<Frame>(d, Placement{d, ScreenRect{0, 0, d.width, d.height}}, layout);
     return picture;
 }
 
@@ -210,7 +210,7 @@ bool X11Picture::Pending(const Display& display) const { return all_ || frame_->
 namespace {
 
 // The one colour of a rectangle of 32-bit pixels, if it has one.
-std::optional<uint32_t> OneColour(const uint32_t* pixels, int stride, const View& c)
+std::optional<uint32_t> OneColour(const uint32_t* pixels, int stride, const ScreenRect& c)
 {
     const uint32_t first = pixels[size_t(c.y) * size_t(stride) + size_t(c.x)];
     for (int y = c.y; y < c.y + c.height; ++y) {
@@ -233,25 +233,25 @@ void X11Picture::Present(const Display& display)
         ;
     uint32_t* pixels = reinterpret_cast<uint32_t*>(s.desktop.image->data);
     const int stride = s.desktop.image->bytes_per_line / 4;
-    const std::vector<View> changed = frame_->Update(display, reinterpret_cast<uint8_t*>(pixels), stride * 4);
-    const View& v = placement_.view;
+    const std::vector<ScreenRect> changed = frame_->Update(display, reinterpret_cast<uint8_t*>(pixels), stride * 4);
+    const ScreenRect& v = placement_.view;
     const int k = factor_;
     if (all_) {
         // What lies around the view is black.
-        const View around[] = {
+        const ScreenRect around[] = {
             {0, 0, screen_.width, v.y},
             {0, v.y + v.height, screen_.width, screen_.height - v.y - v.height},
             {0, v.y, v.x, v.height},
             {v.x + v.width, v.y, screen_.width - v.x - v.width, v.height},
         };
         XSetForeground(s.display, s.gc, 0);
-        for (const View& r : around)
+        for (const ScreenRect& r : around)
             if (r.width > 0 && r.height > 0)
                 XFillRectangle(s.display, s.window, s.gc, r.x, r.y, unsigned(r.width), unsigned(r.height));
         all_ = false;
     }
-    std::vector<View> sent;
-    for (const View& c : changed) {
+    std::vector<ScreenRect> sent;
+    for (const ScreenRect& c : changed) {
         // A rectangle of one colour (a black first frame, a place cleared)
         // is the server's to fill.
         if (const std::optional<uint32_t> colour = OneColour(pixels, stride, c)) {
@@ -263,7 +263,7 @@ void X11Picture::Present(const Display& display)
         }
     }
     for (size_t i = 0; i < sent.size(); ++i) {
-        const View& c = sent[i];
+        const ScreenRect& c = sent[i];
         // The last says when the server has read the shared image, so that
         // the next frame need not ask.
         const bool last = i + 1 == sent.size();

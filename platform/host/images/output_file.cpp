@@ -1,4 +1,4 @@
-#include "platform/host/output_file.h"
+#include "platform/host/images/output_file.h"
 
 #include "platform/files.h"
 

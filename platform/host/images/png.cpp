@@ -1,6 +1,6 @@
-#include "platform/host/png.h"
+#include "platform/host/images/png.h"
 
-#include "platform/host/output_file.h"
+#include "platform/host/images/output_file.h"
 #include "platform/host/rgb.h"
 
 #include <png.h>

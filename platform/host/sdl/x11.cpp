@@ -1,4 +1,4 @@
-#include "platform/host/x11.h"
+#include "platform/host/sdl/x11.h"
 
 #include "platform/host/options.h"
 #include "platform/instance.h"

@@ -1,4 +1,4 @@
-#include "platform/host/keys.h"
+#include "platform/host/sdl/keys.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "platform/host/changes.h"
+#include "platform/host/images/changes.h"
 
 #include "platform/rect.h"
 

@@ -1,7 +1,7 @@
-#include "platform/host/gif.h"
+#include "platform/host/images/gif.h"
 
-#include "platform/host/changes.h"
-#include "platform/host/output_file.h"
+#include "platform/host/images/changes.h"
+#include "platform/host/images/output_file.h"
 
 #include <gif_lib.h>
 

@@ -1,12 +1,14 @@
-#include "platform/host/headless.h"
+#include "platform/host/headless/headless.h"
 
-#include "platform/host/png.h"
+#include "platform/host/images/png.h"
 #include "platform/host/signals.h"
+#include "platform/host/stream.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform::host {
 
@@ -69,9 +71,11 @@ void HeadlessBackend::Stopping()
 int HeadlessBackend::MessageBox(const std::string& text, const std::string& caption, unsigned style)
 {
     // The About box is the program's answer, the rest are complaints.
-    FILE* out = style == MB_OK ? stdout : stderr;
-    std::fprintf(out, "%s: %s\n", caption.c_str(), text.c_str());
-    std::fflush(out);
+    const bool answer = style == MB_OK;
+    std::string why;
+    if (WriteStream(answer ? STDOUT_FILENO : STDERR_FILENO, caption + ": " + text + "\n", why) == Streamed::Failed &&
+        answer)
+        failure_ = "cannot write to standard output: " + why;
     return IDOK;
 }
 

@@ -4,10 +4,11 @@
 #pragma once
 
 #include "platform/host/backend.h"
-#include "platform/host/gif.h"
 #include "platform/host/host.h"
+#include "platform/host/images/gif.h"
 
 #include <memory>
+#include <utility>
 
 namespace platform::host {
 
@@ -22,11 +23,12 @@ public:
     int64_t NowUs() override { return nowUs_; }
     bool Virtual() const override { return true; }
     bool Open(std::string& error) override;
-    Placement Where() const override { return Placement{desktop_, View{0, 0, desktop_.width, desktop_.height}}; }
+    Placement Where() const override { return Placement{desktop_, ScreenRect{0, 0, desktop_.width, desktop_.height}}; }
     std::optional<Spot> Pointer() override;
     bool TakesInput() const override { return false; }
     void Pump(std::vector<Event>&) override {}
     void Sleep(int64_t untilUs) override;
+    std::string TakeFailure() override { return std::exchange(failure_, {}); }
     void Touch(const RECT&) override;
     bool PictureDone(uint64_t count, std::string& error) override;
     void Stopping() override;
@@ -40,6 +42,7 @@ private:
     std::string recordFile_;
     int64_t nowUs_ = 0;
     std::unique_ptr<GifRecorder> recorder_;
+    std::string failure_;
 };
 
 // The host on the headless back end, for tests and tools that drive it.
