@@ -119,13 +119,15 @@ def page_animate(page_url):
         end = time.monotonic() + ANIMATE_S
         while time.monotonic() < end:
             samples.append((time.monotonic(), [sum(live_bench.cpu_ns(p) for p in pids)], 0))
-            timers.append((time.monotonic(), page.evaluate("window.dovrelinTimers")))
+            # The page is asked seldom: each question costs the browser too.
+            if len(samples) % 20 == 1:
+                timers.append((time.monotonic(), page.evaluate("window.dovrelinTimers")))
             time.sleep(live_bench.STEP_S)
         events = [(k, int(t + to_monotonic_us), r) for k, t, r in page_trace(page)]
     timeline = live_bench.Timeline(events)
     figures = live_bench.share_by_phase(samples, timeline)
     woke = [(b[1] - a[1]) / (b[0] - a[0]) for a, b in zip(timers, timers[1:])
-            if timeline.phase_at(int((a[0] + b[0]) / 2 * 1e6)) == "glide"]
+            if timeline.phase_at(int(a[0] * 1e6)) == timeline.phase_at(int(b[0] * 1e6)) == "glide"]
     return dict(glide=figures["glide"][0], rate=timeline.glide_rate(), woke=statistics.median(woke) if woke else None)
 
 
