@@ -10,8 +10,8 @@ CASE is one of:
             taken
   input     a key ends the show and the page says when it starts again; in
             a window of the desktop, a move does not end it and the first key
-            asks for full screen; a mouse move ends it where the page fills
-            the screen
+            asks for full screen, and leaving full screen ends it; a mouse
+            move ends it where the page fills the screen
   quotes    from a server: ?quotes= with a broken file shows its problems as
             FILE:LINE, the same lines that --quotes gives, and shows nothing
             else; a good file is shown; a missing one and a bad ?speed= are
@@ -139,6 +139,15 @@ def input_ends(work):
         window.key()
         ended = window.exit(10)
         check(ended["code"] == 0, "a key after it ends the show (it went full screen: %s)" % fullscreen)
+        # Leaving full screen (Esc, which the browser keeps) is input too.
+        left = browser.page(640, 480, screen=(1280, 1024))
+        left.open(page_url)
+        left.picture(60)
+        left.key()
+        left.picture(30)
+        left.evaluate("document.exitFullscreen()")
+        ended = left.exit(10)
+        check(ended["code"] == 0, "leaving full screen ends the show")
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):

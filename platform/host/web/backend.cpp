@@ -2,10 +2,10 @@
 // browser shows it at the whole factor the placement gives (pixelated, as
 // the X server scales it on X11): a frame sends the canvas only the
 // rectangles it changed, and the browser's compositor is not given more
-// pixels than the desktop has. The program sleeps on the
-// browser's timer with its stack kept (Asyncify), so that the host's life
-// cycle and the program's message loop run as on a desktop; the page's input
-// comes through its event handlers, which wake the sleep.
+// pixels than the desktop has. The program sleeps on the browser's timer
+// with its stack kept (Asyncify), so that the host's life cycle and the
+// program's message loop run as on a desktop; the page's input comes
+// through its event handlers, which wake the sleep.
 //
 // In a window of the desktop, the first key or click asks for full screen
 // and is the user's, not the saver's; where the browser refuses, or the page
@@ -31,7 +31,7 @@ WebBackend* g_backend = nullptr; // the one the page's handlers talk to
 
 class WebBackend : public Backend {
 public:
-    explicit WebBackend(const Options& options) : options_(options) {}
+    WebBackend() = default;
     ~WebBackend() override;
     WebBackend(const WebBackend&) = delete;
     WebBackend& operator=(const WebBackend&) = delete;
@@ -63,7 +63,6 @@ private:
     void Take(const Event& event, bool asks);
     void Fit();
 
-    Options options_;
     Extent window_;
     Placement placement_;
     std::unique_ptr<Frame> frame_;
@@ -265,7 +264,7 @@ void WebBackend::Touched()
 
 } // namespace
 
-std::unique_ptr<Backend> MakeWebBackend(const Options& options) { return std::make_unique<WebBackend>(options); }
+std::unique_ptr<Backend> MakeWebBackend(const Options&) { return std::make_unique<WebBackend>(); }
 
 } // namespace platform::host::web
 
