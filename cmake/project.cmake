@@ -11,9 +11,16 @@ if(NOT CMAKE_BUILD_TYPE)
 endif()
 
 option(DOVRELIN_WERROR "Treat compiler warnings as errors" OFF)
-add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-Wall> $<$<COMPILE_LANGUAGE:C,CXX>:-Wextra>)
+# The project's own C++, and on Linux its C glue too; a vendored library's
+# C (FreeType in the Windows build) keeps its authors' warnings.
+if(WIN32)
+  set(OWN_LANGUAGES CXX)
+else()
+  set(OWN_LANGUAGES C,CXX)
+endif()
+add_compile_options($<$<COMPILE_LANGUAGE:${OWN_LANGUAGES}>:-Wall> $<$<COMPILE_LANGUAGE:${OWN_LANGUAGES}>:-Wextra>)
 if(DOVRELIN_WERROR)
-  add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-Werror>)
+  add_compile_options($<$<COMPILE_LANGUAGE:${OWN_LANGUAGES}>:-Werror>)
 endif()
 # The stricter warnings, for every target of the project's own C++.
 set(DOVRELIN_STRICT_WARNINGS -Wshadow -Wconversion -Wsign-conversion)

@@ -50,6 +50,9 @@ for element in root.iter():
         values = [element.get(v) for v in ("low", "high", "default")]
         if None in values:
             faults.append(f"{arg}: no low, high and default to try it with")
+        elif element.get("type") == "slider" and not any("." in v for v in values):
+            # XScreenSaver makes a slider of whole steps when no value has a point.
+            faults.append(f"{arg}: a slider of whole steps ({', '.join(values)})")
         lines += [arg.replace("%", v).split() for v in values if v is not None]
 lines.append([word for line in lines for word in line])
 for line in lines:

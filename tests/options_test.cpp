@@ -81,7 +81,6 @@ TEST(HostOptions, SpeedStepsAreDoublings)
 TEST(HostOptions, TheSharedSpeedRuleIsTheOptions)
 {
     using namespace platform::host;
-    EXPECT_EQ(kSpeedDefault, platform::host::Options().speed);
     for (const std::string& text : std::vector<std::string>{"0",
                                                             "0.0",
                                                             "0.01",

@@ -95,14 +95,27 @@ TEST(SaverProgram, BadHostOptionsSayWhyInOneLine)
                                           {"--frobnicate"},
                                           {"--snapshot", notAFolder},
                                           {"--record", (box.root / "no" / "such.gif").string()},
-                                          {"--backend", "teletype"},
-                                          {"--backend", "sdl2", "--record", "out.gif"}}) {
+                                          {"--", "/c"}}) {
         SCOPED_TRACE(args[0]);
         const Outcome o = RunProgram(args, box);
         EXPECT_EQ(o.exitCode, 2);
         EXPECT_EQ(o.out, "");
         EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
         EXPECT_EQ(o.err.rfind("dovrelin: ", 0), 0u) << o.err;
+    }
+    // A back end is picked by its name, never against the options.
+    const std::pair<std::vector<std::string>, std::string> named[] = {
+        {{"--backend", "teletype"}, "dovrelin: no back end teletype in this build (it has headless sdl2)\n"},
+        {{"--backend", "sdl2", "--record", "out.gif"},
+         "dovrelin: these options are for the headless back end, not sdl2\n"},
+        {{"--backend", "sdl2", "--probe-display"}, "dovrelin: these options are for the headless back end, not sdl2\n"},
+        {{"--backend", "teletype", "--probe-display"},
+         "dovrelin: no back end teletype in this build (it has headless sdl2)\n"}};
+    for (const auto& [args, said] : named) {
+        SCOPED_TRACE(args[1]);
+        const Outcome o = RunProgram(args, box);
+        EXPECT_EQ(o.exitCode, 2);
+        EXPECT_EQ(o.err, said);
     }
     const Outcome help = RunProgram({"--help"}, box);
     EXPECT_EQ(help.exitCode, 0);

@@ -5,11 +5,13 @@
 // is the host's, written once for every back end.
 //
 // The contract, call by call, is written beside each call below. In short:
-// - The order: Open, Where, Scope, Pointer once at the start; then, while
-//   the program runs, Touch for each write to the display, Pump and Sleep
-//   whenever the host waits, Pending/Present when a frame falls due on the
-//   grid of FrameUs, PictureDone when the program waits after drawing; then
-//   Finish once, on every path but Aborting.
+// - The order: Open, then Scope and Pointer once; then, while the program
+//   runs, Touch for each write to the display, Pump and Sleep whenever the
+//   host waits, Pending/Present when a frame falls due on the grid of
+//   FrameUs, PictureDone when the program waits after drawing; then Finish
+//   once, on every path but Aborting. Where is asked at the start and again
+//   for each pointer event, so a back end that places the desktop anew (a
+//   window resized) answers with the new placement.
 // - A virtual clock (Virtual) moves only in Sleep, which never waits for
 //   anything real, so that a run is the same every time. The host asks
 //   Pending there too; a virtual back end says false and takes what it

@@ -32,6 +32,12 @@ Host::~Host()
 
 std::unique_ptr<Backend> Host::Pick(const Options& options, std::string& error)
 {
+    const BackendRow* row = PickRow(options, error);
+    return row ? row->Make(options) : nullptr;
+}
+
+const BackendRow* Host::PickRow(const Options& options, std::string& error)
+{
     const std::vector<BackendRow>& rows = Backends();
     const auto named = std::find_if(rows.begin(), rows.end(), [&](const BackendRow& row) {
         return options.backend.empty() ? row.Runs(options) : options.backend == row.name;
@@ -52,7 +58,7 @@ std::unique_ptr<Backend> Host::Pick(const Options& options, std::string& error)
             error = std::string("these options are for the ") + row->name + " back end, not " + named->name;
             return nullptr;
         }
-    return named->Make(options);
+    return &*named;
 }
 
 uint32_t Host::Now()

@@ -31,6 +31,8 @@ public:
     // The back end the options pick from the table; nothing, with a reason,
     // when none runs with them.
     static std::unique_ptr<Backend> Pick(const Options& options, std::string& error);
+    // The row of the table that Pick makes its back end from.
+    static const BackendRow* PickRow(const Options& options, std::string& error);
 
     // Runs the program (its resources installed) to its end. Returns its
     // exit code; a failure of the host's own returns 2 with a one-line reason.

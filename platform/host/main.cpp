@@ -34,6 +34,15 @@ int main(int argc, char** argv)
         return 0;
     }
     if (options->probeDisplay) {
+        // The back end named, or any of this build's.
+        if (!options->backend.empty()) {
+            const BackendRow* row = Host::PickRow(*options, error);
+            if (!row) {
+                std::fprintf(stderr, "dovrelin: %s\n", error.c_str());
+                return 2;
+            }
+            return row->Reachable && row->Reachable(*options) ? 0 : 2;
+        }
         for (const BackendRow& row : Backends())
             if (row.Reachable && row.Reachable(*options))
                 return 0;

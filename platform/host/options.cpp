@@ -182,6 +182,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     const std::optional<size_t> first = ReadOptions(HostOptionRows(), args, options, error);
     if (!first)
         return std::nullopt;
+    if (*first < args.size() && args[*first] == "--") {
+        error = "unknown option -- (see --help)";
+        return std::nullopt;
+    }
     // The rest is the Windows command line (one dash and not XScreenSaver's: -c).
     for (size_t i = *first; i < args.size(); ++i)
         options.commandLine += (i > *first ? " " : "") + args[i];

@@ -39,4 +39,13 @@ Streamed WriteStream(int fd, const std::string& text, std::string& error)
     return result;
 }
 
+std::string WriteBoxLine(const std::string& caption, const std::string& text, bool answer)
+{
+    std::string why;
+    if (WriteStream(answer ? STDOUT_FILENO : STDERR_FILENO, caption + ": " + text + "\n", why) == Streamed::Failed &&
+        answer)
+        return "cannot write to standard output: " + why;
+    return {};
+}
+
 } // namespace platform::host

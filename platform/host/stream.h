@@ -13,4 +13,10 @@ enum class Streamed { Whole, ReaderLeft, Failed };
 // it); with Failed, `error` says why in a few words.
 Streamed WriteStream(int fd, const std::string& text, std::string& error);
 
+// A message box where no one can answer it, as a line "CAPTION: TEXT": an
+// answer of the program's (the About box) on standard output, a complaint on
+// standard error. Returns why the answer could not be written; empty if it
+// was, or the reader left.
+std::string WriteBoxLine(const std::string& caption, const std::string& text, bool answer);
+
 } // namespace platform::host

@@ -13,6 +13,14 @@ std::string Xml(const std::string& text)
     return out;
 }
 
+// A slider's number with a point, so that XScreenSaver's slider moves
+// smoothly: of whole numbers alone it makes a slider of whole steps.
+std::string SliderNumber(double n)
+{
+    const std::string text = NumberText(n);
+    return text.find('.') == std::string::npos ? text + ".0" : text;
+}
+
 } // namespace
 
 std::string XScreenSaverConfig()
@@ -25,8 +33,9 @@ std::string XScreenSaverConfig()
         if (f.kind == Offer::Slider)
             xml += std::string("  <number id=\"") + f.id + "\" type=\"slider\" arg=\"" + o.name + " %\"\n" +
                    "          _label=\"" + f.label + "\" _low-label=\"" + f.lowLabel + "\" _high-label=\"" +
-                   f.highLabel + "\"\n" + "          low=\"" + NumberText(f.low) + "\" high=\"" + NumberText(f.high) +
-                   "\" default=\"" + NumberText(o.numbers->initial.value_or(f.low)) + "\"/>\n\n";
+                   f.highLabel + "\"\n" + "          low=\"" + SliderNumber(f.low) + "\" high=\"" +
+                   SliderNumber(f.high) + "\" default=\"" + SliderNumber(o.numbers->initial.value_or(f.low)) +
+                   "\"/>\n\n";
         else if (f.kind == Offer::File)
             xml += std::string("  <file id=\"") + f.id + "\" _label=\"" + f.label + "\" arg=\"" + o.name + " %\"/>\n\n";
     }

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform::host {
 
@@ -71,11 +70,8 @@ void HeadlessBackend::Stopping()
 int HeadlessBackend::MessageBox(const std::string& text, const std::string& caption, unsigned style)
 {
     // The About box is the program's answer, the rest are complaints.
-    const bool answer = style == MB_OK;
-    std::string why;
-    if (WriteStream(answer ? STDOUT_FILENO : STDERR_FILENO, caption + ": " + text + "\n", why) == Streamed::Failed &&
-        answer)
-        failure_ = "cannot write to standard output: " + why;
+    if (std::string failure = WriteBoxLine(caption, text, style == MB_OK); !failure.empty())
+        failure_ = std::move(failure);
     return IDOK;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/host/sdl/x11.h"
 #include "platform/host/sdl/x11_picture.h"
 #include "platform/host/signals.h"
+#include "platform/host/stream.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -559,9 +560,8 @@ int SdlBackend::MessageBox(const std::string& text, const std::string& caption, 
         if (ShowBoxUntilSignal(kind, text, caption, window_))
             return IDOK;
     }
-    FILE* out = style == MB_OK ? stdout : stderr;
-    std::fprintf(out, "%s: %s\n", caption.c_str(), text.c_str());
-    std::fflush(out);
+    if (std::string failure = WriteBoxLine(caption, text, style == MB_OK); !failure.empty())
+        failure_ = std::move(failure);
     return IDOK;
 }
 
