@@ -46,10 +46,6 @@ set(HOST_SOURCES
   frame.cpp
   host.cpp
   placement.cpp
-  quotes_check.cpp
-  quotes_file.cpp
-  quotes_resources.cpp
-  quotes_utf8.cpp
   trace.cpp
   utf8.cpp
 )
@@ -91,7 +87,7 @@ target_compile_options(host PRIVATE ${DOVRELIN_STRICT_WARNINGS})
 if(WIN32)
   # The settings dialog and the registry speak UTF-16 to Windows.
   target_compile_definitions(host PRIVATE UNICODE _UNICODE)
-  target_link_libraries(host PUBLIC saver_command_line PRIVATE comctl32 comdlg32 gdi32 user32 advapi32 shell32 winmm)
+  target_link_libraries(host PUBLIC saver_command_line quotes PRIVATE comctl32 comdlg32 gdi32 user32 advapi32 shell32 winmm)
 elseif(NOT EMSCRIPTEN)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2 x11 xext xrender)
   find_package(Threads REQUIRED)

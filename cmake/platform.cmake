@@ -37,16 +37,17 @@ set(PLATFORM_SOURCES
 if(WIN32)
   list(APPEND PLATFORM_SOURCES
     gdi/system_fonts_win32.cpp kernel/files_win32.cpp kernel/folder_win32.cpp kernel/instance_win32.cpp
-    kernel/module_win32.cpp)
+    kernel/module_win32.cpp kernel/user_file_win32.cpp)
 elseif(EMSCRIPTEN)
   # A page has the POSIX files of its own memory, and no font but the ones
   # built in.
   list(APPEND PLATFORM_SOURCES
     gdi/system_fonts_builtin.cpp kernel/files_posix.cpp kernel/held_file.cpp kernel/instance_posix.cpp
-    kernel/module_posix.cpp)
+    kernel/module_posix.cpp kernel/user_file_posix.cpp)
 else()
   list(APPEND PLATFORM_SOURCES
-    gdi/system_fonts_fontconfig.cpp kernel/files_posix.cpp kernel/held_file.cpp kernel/instance_posix.cpp kernel/module_posix.cpp)
+    gdi/system_fonts_fontconfig.cpp kernel/files_posix.cpp kernel/held_file.cpp kernel/instance_posix.cpp kernel/module_posix.cpp
+    kernel/user_file_posix.cpp)
 endif()
 list(TRANSFORM PLATFORM_SOURCES PREPEND ${DOVRELIN_ROOT}/platform/)
 

@@ -20,6 +20,7 @@ SPRITE = ["sprite/sprite.h"]
 QUOTATION = ["quotation/quotation.h"]
 PRESENTATION = ["presentation/presentation.h"]
 RESOURCES = ["resources/resources.h"]
+QUOTES = ["quotes/quotes.h"]
 PLATFORM_DOORS = ["platform/*.h"]  # platform's own top-level headers
 HOST = ["platform/host/*.h"]  # the host's life cycle, options and the back-end contract
 IMAGES = ["platform/host/images/*.h"]
@@ -40,16 +41,19 @@ ROOMS = [
     ("platform/host/images/", PLATFORM_DOORS + ["platform/host/rgb.h"], ANY, True),
     ("platform/host/headless/", PLATFORM_DOORS + HOST + IMAGES, ANY, True),
     ("platform/host/sdl/", PLATFORM_DOORS + HOST + IMAGES, ANY, True),
-    ("platform/host/win32/", PLATFORM_DOORS + HOST + IMAGES, ANY, True),
-    ("platform/host/web/", PLATFORM_DOORS + HOST + IMAGES, ANY, True),
-    ("platform/host/", PLATFORM_DOORS + IMAGES + BACKENDS, ANY, True),
+    ("platform/host/win32/", PLATFORM_DOORS + HOST + IMAGES + QUOTES, ANY, True),
+    ("platform/host/web/", PLATFORM_DOORS + HOST + IMAGES + QUOTES, ANY, True),
+    ("platform/host/", PLATFORM_DOORS + IMAGES + BACKENDS + QUOTES, ANY, True),
     ("platform/", [], NOT_HOST, True),
     ("sprite/", SAVER_PLATFORM, STANDARD, False),
     ("quotation/", SAVER_PLATFORM + SPRITE, STANDARD, False),
     ("presentation/", SAVER_PLATFORM + SPRITE + QUOTATION, STANDARD, False),
     ("shell/", SAVER_PLATFORM + SPRITE + QUOTATION + PRESENTATION + RESOURCES, STANDARD, False),
     ("resources/", ["platform/resources.h", "platform/win31.h", "platform/blob.inc"], STANDARD, False),
-    ("tools/", PLATFORM_DOORS + HOST + IMAGES, ANY, False),
+    # The quotation file's room: beside the saver, on the platform's API
+    # alone; the host and the tools reach it through its door.
+    ("quotes/", PLATFORM_DOORS, STANDARD, False),
+    ("tools/", PLATFORM_DOORS + HOST + IMAGES + QUOTES, ANY, False),
     # The idle watcher: a program of its own, apart from the saver, with the
     # client code that wayland-scanner writes for its protocols.
     ("idle/", ["ext-idle-notify-v1-client-protocol.h", "idle-client-protocol.h", "platform/host/option_rows.h"], ANY,

@@ -34,6 +34,6 @@ printf 'NEW mine\nArial\n1 300 200 0\nWho is wise?\ndvhebrew\n0 1 2 3\nArial\n25
 status=0
 /usr/bin/python3 "$top/tools/build_quotations.py" --from-utf8 "$work/refused.txt" "$work/mine.inp" >"$work/out" 2>"$work/err" || status=$?
 [ "$status" -eq 2 ]
-grep -qx "$work/mine.inp:3: a colour component of 300 in the English count line; components go from 0 to 255" "$work/err"
+grep -qx "$work/refused.txt:3: a colour component of 300 in the English count line; components go from 0 to 255" "$work/err"
 cmp "$work/mine.inp" "$work/good.inp"
 [ "$(ls "$work" | grep -c '^mine\.inp')" -eq 1 ]

@@ -1,16 +1,18 @@
 // A quotation file written in UTF-8 becomes the saver's file byte for byte as
 // tools/build_quotations.py --from-utf8 makes it, and a source the tool
 // refuses is refused at the same line.
-#include "platform/host/quotes_utf8.h"
+#include "quotes/quotes.h"
+#include "quotes/utf8.h"
 #include "tests/process.h"
 
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sstream>
 
 namespace {
 
-using platform::host::QuotationsFromUtf8;
+using quotes::QuotationsFromUtf8;
 
 const std::string kSource = DOVRELIN_SOURCE_DIR;
 
@@ -40,21 +42,23 @@ struct ToolResult {
     std::string message;
 };
 
-ToolResult RunTool(const Sandbox& box, const std::string& source)
+// The tool checks what it made with `checker`: none (/bin/true) where only
+// what it makes is compared.
+ToolResult RunTool(const Sandbox& box, const std::string& source, const std::string& checker = "/bin/true")
 {
     const std::filesystem::path in = box.root / "in.txt", out = box.root / "out.inp", err = box.root / "err";
     std::ofstream(in, std::ios::binary) << source;
     std::filesystem::remove(out);
-    // The tool checks what it made; the check is not what is compared here.
-    const std::string command = "DOVRELIN_CHECKER=/bin/true /usr/bin/python3 " + kSource +
+    const std::string command = "DOVRELIN_CHECKER=" + checker + " /usr/bin/python3 " + kSource +
                                 "/tools/build_quotations.py --from-utf8 " + in.string() + " " + out.string() + " 2>" +
                                 err.string();
     ToolResult result;
-    if (std::system(command.c_str()) == 0) {
+    const bool taken = std::system(command.c_str()) == 0;
+    result.message = ReadWhole(err);
+    if (taken) {
         result.file = ReadWhole(out);
         return result;
     }
-    result.message = ReadWhole(err);
     std::smatch m;
     if (std::regex_search(result.message, m, std::regex("in\\.txt:([0-9]+):")))
         result.line = std::stoi(m[1]);
@@ -117,7 +121,7 @@ TEST(QuotationsFromUtf8, TheToolsFileByteForByte)
         SCOPED_TRACE(c.name);
         const ToolResult tool = RunTool(box, c.source);
         ASSERT_TRUE(tool.file) << tool.message;
-        const platform::host::Utf8Conversion ours = QuotationsFromUtf8(c.source);
+        const quotes::Utf8Conversion ours = QuotationsFromUtf8(c.source);
         EXPECT_TRUE(ours.problems.empty()) << ours.problems[0].line << ": " << ours.problems[0].what;
         EXPECT_EQ(ours.file, *tool.file);
     }
@@ -134,7 +138,6 @@ TEST(QuotationsFromUtf8, RefusedAtTheToolsLine)
         std::string source;
         int line; // where ours names its first problem
         std::string what;
-        bool toolNamesLine = true; // not for a file that is no UTF-8, nor a count Python reads as no number
     } cases[] = {
         {"an empty file", "", 1, "the source ends inside a record, where its marker line should be"},
         {"a record not begun with NEW", "OLD\n", 1, "a record begins with NEW"},
@@ -143,7 +146,13 @@ TEST(QuotationsFromUtf8, RefusedAtTheToolsLine)
         {"a count that is no number", Record("x", "\xD7\x90", "one 1 1 1"), 3,
          "the English count line begins with no count"},
         {"two signs before the count", Record("x", "\xD7\x90", "--2 1 1 1"), 3,
-         "the English count line begins with no count", false},
+         "the English count line begins with no count"},
+        {"a count larger than any number", Record("x", "\xD7\x90", "99999999999999999999 1 1 1"), 3,
+         "a count of 99999999999999999999 lines; 0 to 4 are allowed"},
+        {"a count written with a sign and a nought", Record("x", "\xD7\x90", "+05 1 1 1"), 3,
+         "a count of +05 lines; 0 to 4 are allowed"},
+        {"a superscript two as the count", Record("x", "\xD7\x90", "\xC2\xB2 1 1 1"), 3,
+         "the English count line begins with no count"},
         {"a record cut short", good.substr(0, good.find("Arial\n255")), 8,
          "the source ends inside a record, where its source face line should be"},
         {"an English line of 78 characters", Record(std::string(78, 'x'), "\xD7\x90"), 4,
@@ -151,23 +160,40 @@ TEST(QuotationsFromUtf8, RefusedAtTheToolsLine)
         {"Hebrew letters in an English line", Record("\xD7\x90", "\xD7\x90"), 4,
          "'\xD7\x90' (U+05D0) is not a character of Windows-1252"},
         {"a C1 control in an English line", Record("\xC2\x81", "\xD7\x90"), 4,
-         "'\xC2\x81' (U+0081) is not a character of Windows-1252"},
+         "U+0081 is not a character of Windows-1252"},
+        {"a right-to-left override in an English line",
+         Record("a\xE2\x80\xAE"
+                "b",
+                "\xD7\x90"),
+         4, "U+202E is not a character of Windows-1252"},
+        {"Latin-1 after a UTF-8 lead byte", Record("caf\xC3\xE9", "\xD7\x90"), 4,
+         "byte 0xC3 does not belong to a UTF-8 character"},
         {"a line separator inside a line",
          Record("a\xE2\x80\xA8"
                 "b",
                 "\xD7\x90"),
-         4, "'\xE2\x80\xA8' (U+2028) is not a character of Windows-1252"},
+         4, "U+2028 is not a character of Windows-1252"},
         {"small Latin letters in a Hebrew line", Record("x", "abc"), 7, "cannot store 'c' (U+0063) in a Hebrew line"},
-        {"a vowel point in a Hebrew line", Record("x", "\xD7\x90\xD6\xB0"), 7,
-         "cannot store '\xD6\xB0' (U+05B0) in a Hebrew line"},
+        {"a vowel point in a Hebrew line", Record("x", "\xD7\x90\xD6\xB0"), 7, "cannot store U+05B0 in a Hebrew line"},
+        {"a backquote in a Hebrew line, whose byte is alef's", Record("x", "\xD7\x90`"), 7,
+         "cannot store '`' (U+0060) in a Hebrew line"},
+        {"a soft hyphen in a Hebrew line", Record("x", "\xD7\x90\xC2\xAD"), 7, "cannot store U+00AD in a Hebrew line"},
+        {"a C1 control in a Hebrew line", Record("x", "\xD7\x90\xC2\x85"), 7, "cannot store U+0085 in a Hebrew line"},
         {"Hebrew after the END line", good + "END\nnotes\n\xD7\x90\n", 13,
          "'\xD7\x90' (U+05D0) is not a character of Windows-1252"},
-        {"a byte that is no UTF-8", good + "END\n\xFF\n", 12, "byte 0xFF does not belong to a UTF-8 character", false},
-        {"a surrogate written in UTF-8", "NEW\n\xED\xA0\x80\n", 2, "byte 0xED does not belong to a UTF-8 character",
-         false},
-        {"an overlong slash", "NEW\nArial\xC0\xAF\n", 2, "byte 0xC0 does not belong to a UTF-8 character", false},
-        {"a character cut off at the end", "NEW\nArial\xE2\x82", 2, "byte 0xE2 does not belong to a UTF-8 character",
-         false},
+        {"a byte that is no UTF-8", good + "END\n\xFF\n", 12, "byte 0xFF does not belong to a UTF-8 character"},
+        {"a surrogate written in UTF-8", "NEW\n\xED\xA0\x80\n", 2, "byte 0xED does not belong to a UTF-8 character"},
+        {"an overlong slash", "NEW\nArial\xC0\xAF\n", 2, "byte 0xC0 does not belong to a UTF-8 character"},
+        {"an overlong slash of three bytes", "NEW\nArial\xE0\x80\xAF\n", 2,
+         "byte 0xE0 does not belong to a UTF-8 character"},
+        {"a character past U+10FFFF", "NEW\nArial\xF4\x90\x80\x80\n", 2,
+         "byte 0xF4 does not belong to a UTF-8 character"},
+        {"a byte order mark inside the file",
+         Record("a\xEF\xBB\xBF"
+                "b",
+                "\xD7\x90"),
+         4, "U+FEFF is not a character of Windows-1252"},
+        {"a character cut off at the end", "NEW\nArial\xE2\x82", 2, "byte 0xE2 does not belong to a UTF-8 character"},
     };
     Sandbox box;
     for (const auto& c : cases) {
@@ -178,7 +204,7 @@ TEST(QuotationsFromUtf8, RefusedAtTheToolsLine)
         ASSERT_FALSE(problems.empty()) << "ours took it";
         EXPECT_EQ(problems[0].line, c.line);
         EXPECT_EQ(problems[0].what, c.what);
-        EXPECT_EQ(tool.line, c.toolNamesLine ? c.line : 0) << tool.message;
+        EXPECT_EQ(tool.line, c.line) << tool.message;
     }
 }
 
@@ -189,7 +215,7 @@ TEST(QuotationsFromUtf8, EveryLineThatCannotBeMadeIsFound)
     const std::string source = Record("caf\xC3\xA9 \xD7\x90", "\xD7\x90 x") + Record("x", "\xD7\x90", "9 1 1 1") +
                                Record(std::string(78, 'y'), "\xD7\x91") + "OLD\n\xFF\n" + Record("z", "\xD7\x92") +
                                "END\n\xD7\x93\n";
-    const platform::host::Utf8Conversion made = QuotationsFromUtf8(source);
+    const quotes::Utf8Conversion made = QuotationsFromUtf8(source);
     std::vector<std::string> problems;
     for (const auto& p : made.problems)
         problems.push_back(std::to_string(p.line) + ": " + p.what);
@@ -217,6 +243,45 @@ TEST(QuotationsFromUtf8, EveryLineThatCannotBeMadeIsFound)
     EXPECT_EQ(lines[26], "a") << "the next record's Hebrew line";
     EXPECT_EQ(lines[31], "?");
     EXPECT_EQ(lines[38], "b");
+}
+
+// The tool and the Windows settings say the same of a file: every problem,
+// each at the source's line, in the same words and order, and the same
+// warnings; and they refuse the same files.
+TEST(QuotationsFromUtf8, TheToolListsWhatTheSettingsList)
+{
+    const std::string font = ReadWhole(kSource + "/resources/dvhebrew.ttf");
+    const std::string good = Record("Who is wise?", "\xD7\x90");
+    const std::string sources[] = {
+        good + "END\n",
+        "",
+        "OLD\n\xFF\n" + good + "END\n",
+        Record("caf\xC3\xE9 \xE2\x80\xAE", "\xD7\x90`\xC2\x85") + Record("x", "\xD7\x90", "9 1 1 1") +
+            Record(std::string(78, 'y'), "\xD7\x91") + "END\n\xD7\x93\n",
+        Record("x", "\xD7\x90", "99999999999999999999 1 1 1") + Record("x", "\xD7\x90", "1 300 1 +0999") + "END\n",
+        Record(std::string(45, 'W'), "\xD7\x90") + "END\n",
+        Record("a\xE2\x80\xAE"
+               "b",
+               "\xD7\x90\xC2\x85\xC2\xAD") +
+            Record("\xD7\x90", "\xD7\x90") + "END\n",
+        Record("x", "\xD7\x90", "1 1 1 999") + "NEW\nArial\n",
+        good + good.substr(0, good.find("dvhebrew")),
+    };
+    Sandbox box;
+    const std::string name = (box.root / "in.txt").string();
+    for (const std::string& source : sources) {
+        SCOPED_TRACE(source.substr(0, 40));
+        const ToolResult tool = RunTool(box, source, DOVRELIN_CHECKER);
+        const quotes::TakenQuotations ours =
+            quotes::TakeQuotations(name, source, quotes::QuotationFormat::Utf8,
+                                   std::span(reinterpret_cast<const unsigned char*>(font.data()), font.size()));
+        std::vector<std::string> said;
+        std::istringstream lines(tool.message);
+        for (std::string line; std::getline(lines, line);)
+            said.push_back(line);
+        EXPECT_EQ(said, ours.report);
+        EXPECT_EQ(bool(tool.file), ours.taken);
+    }
 }
 
 } // namespace

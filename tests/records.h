@@ -1,6 +1,7 @@
 // Quotation files made in tests.
 #pragma once
 
+#include <bitset>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -45,4 +46,14 @@ inline std::vector<std::string> Join(std::vector<std::vector<std::string>> parts
     for (auto& p : parts)
         all.insert(all.end(), p.begin(), p.end());
     return all;
+}
+
+// The glyphs of a Hebrew font that draws the printable ASCII bytes, for the
+// check of a file's Hebrew lines.
+inline std::bitset<256> PrintableGlyphs()
+{
+    std::bitset<256> glyphs;
+    for (int b = 0x20; b < 0x7F; ++b)
+        glyphs[size_t(b)] = true;
+    return glyphs;
 }

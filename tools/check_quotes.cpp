@@ -1,8 +1,8 @@
 // Checks quotation files as `dovrelin --quotes FILE` does, without running
 // the saver: one line per problem, FILE:LINE first. Exit code 2 when a file
 // is refused. tools/build_quotations.py --check runs it.
-#include "platform/host/quotes_file.h"
 #include "platform/resources.h"
+#include "quotes/quotes.h"
 
 #include <cstdio>
 
@@ -18,14 +18,15 @@ int main(int argc, char** argv)
             font = std::span(r.data, r.size);
     bool allTaken = true;
     for (int i = 1; i < argc; ++i) {
-        std::string bytes;
-        std::vector<std::string> report;
-        const bool taken = platform::host::LoadQuotations(argv[i], font, bytes, report);
-        for (const std::string& line : report)
+        const quotes::TakenQuotations file =
+            quotes::TakeQuotationFile(argv[i], argv[i], quotes::QuotationFormat::Saver, font);
+        if (!file.unreadable.empty())
+            std::fprintf(stderr, "dovrelin: %s\n", file.unreadable.c_str());
+        for (const std::string& line : file.report)
             std::fprintf(stderr, "%s\n", line.c_str());
-        if (taken)
+        if (file.taken)
             std::printf("%s: the saver takes it\n", argv[i]);
-        allTaken = allTaken && taken;
+        allTaken = allTaken && file.taken;
     }
     return allTaken ? 0 : 2;
 }

@@ -5,14 +5,22 @@ order (the first byte is the leftmost glyph).
 
 Bytes 0x60 to 0x7A are the 27 Hebrew letters, alef to tav; the other bytes
 from 0x20 to 0x7E are the ASCII characters themselves (no lower-case Latin).
+These bytes stand in the quotation file's table of limits, quotes/limits.def.
 
 usage: tools/hebrew.py encode 'TEXT'   prints the stored bytes
        tools/hebrew.py decode 'BYTES'  prints the text in reading order
 """
+import os
 import re
 import sys
 
-ALEF, TAV = 0x05D0, 0x05EA
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from quotes_limits import LIMITS  # noqa: E402
+
+ALEF = LIMITS["kAlef"]
+ALEF_BYTE = LIMITS["kAlefByte"]
+LETTERS = LIMITS["kHebrewLetters"]
+FIRST_PLAIN, LAST_PLAIN = LIMITS["kFirstPlainByte"], LIMITS["kLastPlainByte"]
 MIRRORED = str.maketrans("()[]{}<>", ")(][}{><")
 # Runs that read left to right inside a right-to-left line.
 LEFT_TO_RIGHT = re.compile(r"[0-9A-Z]+(?:[.,:][0-9A-Z]+)*")
@@ -24,27 +32,38 @@ def _visual(text):
     return LEFT_TO_RIGHT.sub(lambda m: m.group(0)[::-1], reversed_text)
 
 
-def encode(text):
-    """UTF-8 Hebrew in reading order to the stored bytes."""
+def encode_as_possible(text):
+    """UTF-8 Hebrew in reading order to the stored bytes, '?' for what has no
+    place there; and the first such character in display order, or None."""
     out = bytearray()
+    unstored = None
     for ch in _visual(text):
         code = ord(ch)
-        if ALEF <= code <= TAV:
-            out.append(0x60 + code - ALEF)
-        elif 0x20 <= code <= 0x7E and not 0x61 <= code <= 0x7A and code != 0x60:
+        if ALEF <= code < ALEF + LETTERS:
+            out.append(ALEF_BYTE + code - ALEF)
+        elif FIRST_PLAIN <= code <= LAST_PLAIN and not ALEF_BYTE <= code < ALEF_BYTE + LETTERS:
             out.append(code)
         else:
-            raise ValueError("cannot store %r in a Hebrew line" % ch)
-    return bytes(out)
+            out.append(ord("?"))
+            unstored = unstored or ch
+    return bytes(out), unstored
+
+
+def encode(text):
+    """UTF-8 Hebrew in reading order to the stored bytes."""
+    data, unstored = encode_as_possible(text)
+    if unstored:
+        raise ValueError("cannot store %r in a Hebrew line" % unstored)
+    return data
 
 
 def decode(data):
     """Stored bytes to Hebrew text in reading order."""
     chars = []
     for b in data:
-        if 0x60 <= b <= 0x7A:
-            chars.append(chr(ALEF + b - 0x60))
-        elif 0x20 <= b <= 0x7E:
+        if ALEF_BYTE <= b < ALEF_BYTE + LETTERS:
+            chars.append(chr(ALEF + b - ALEF_BYTE))
+        elif FIRST_PLAIN <= b <= LAST_PLAIN:
             chars.append(chr(b))
         else:
             raise ValueError("byte 0x%02X is not in a Hebrew line" % b)

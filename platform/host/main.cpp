@@ -2,8 +2,8 @@
 // back end they pick, as Windows' start-up code ran WinMain.
 #include "platform/host/host.h"
 #include "platform/host/option_texts.h"
-#include "platform/host/quotes_file.h"
 #include "platform/resources.h"
+#include "quotes/quotes.h"
 
 #include <cstdio>
 #include <string>
@@ -51,7 +51,7 @@ int main(int argc, char** argv)
     // The user's quotations are checked whole before anything is installed.
     std::vector<platform::Resource> resources;
     std::string quotations;
-    if (!ResourcesWithQuotations(options->quotesFile, ProgramResources(), resources, quotations))
+    if (!quotes::ResourcesWithQuotations(options->quotesFile, ProgramResources(), resources, quotations))
         return 2;
     platform::InstallResources(resources);
     std::unique_ptr<Backend> backend = Host::Pick(*options, error);

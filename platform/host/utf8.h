@@ -7,7 +7,5 @@
 namespace platform::host {
 
 std::string Utf8(const char* text);
-// Appends one Unicode character, written in UTF-8.
-void AppendUtf8(std::string& out, char32_t c);
 
 } // namespace platform::host

@@ -6,10 +6,10 @@
 // UTF-8 are made into the saver's format: whole blocks of 512 bytes, each
 // problem at a line of its own, in line order.
 #include "platform/display.h"
-#include "platform/host/quotes_check.h"
-#include "platform/host/quotes_utf8.h"
 #include "platform/testing.h"
 #include "quotation/quotation.h"
+#include "quotes/check.h"
+#include "quotes/utf8.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string bytes(reinterpret_cast<const char*>(data), size);
-    const platform::host::QuotationCheck check = platform::host::CheckQuotations(bytes, g_glyphs);
-    const platform::host::Utf8Conversion made = platform::host::QuotationsFromUtf8(bytes);
+    const quotes::QuotationCheck check = quotes::CheckQuotations(bytes, g_glyphs);
+    const quotes::Utf8Conversion made = quotes::QuotationsFromUtf8(bytes);
     if (made.file.size() % 512 != 0 ||
         std::adjacent_find(made.problems.begin(), made.problems.end(),
                            [](const auto& a, const auto& b) { return a.line >= b.line; }) != made.problems.end())

@@ -310,10 +310,13 @@ mine="$drive/my quotations"
 mkdir -p "$mine"
 printf 'NEW mine\nArial\n1 255 200 0\nWho is wise? One who learns from every person he meets.\ndvhebrew\n1 102 153 255\n\327\220\327\231\327\226\327\224\327\225 \327\227\327\233\327\235?\nArial\n255 255 255\nAvot 4:1\nEND\n' >"$mine/good.txt"
 printf 'NEW\nArial\n7 255 200 0\nx\nNEW\nArial\n1 1 1 999\nWho \327\220\ndvhebrew\n0 1 1 1\nArial\n1 1 1\n' >"$mine/broken.txt"
+# 300 MB, none of it on the disk: refused by the size Windows gives, unread.
+truncate -s 300M "$mine/large.txt"
 host_w=$(winepath -w "$settings_host")
 font_w=$(winepath -w "$(dirname "$0")/../../resources/dvhebrew.ttf")
 converted="$roaming/Dovrelin/quotations.inp"
-timeout 120 wine "$probe" settings "$host_w" "$font_w" 2.5 'C:\my quotations\broken.txt' 'C:\my quotations\good.txt' \
+timeout 120 wine "$probe" settings "$host_w" "$font_w" 2.5 'C:\my quotations\broken.txt' \
+  'C:\my quotations\large.txt' 'C:\my quotations\good.txt' \
   >"$work/probe-settings.log" 2>&1
 code=$?
 show "$work/probe-settings.log"
@@ -334,6 +337,12 @@ if [ -z "$missing" ] && [ "$(grep -c '^report: broken' "$work/probe-settings.log
   ok "a broken file refused, each of its problems shown as FILE:LINE"
 else
   fail "the broken file's report lacks:$missing"
+fi
+if grep -qxF "report: large.txt: the file is 314572800 bytes long; at most 4194304 are taken" \
+  "$work/probe-settings.log"; then
+  ok "a file of 300 MB refused by its real size"
+else
+  fail "the file of 300 MB was not refused by its size: $(grep '^report: large' "$work/probe-settings.log")"
 fi
 # Its English line is wider than the desktop: taken, with a warning.
 if grep -qxF "report: The saver takes good.txt, with these warnings:" "$work/probe-settings.log" &&

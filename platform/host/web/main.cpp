@@ -6,14 +6,12 @@
 // Arguments, in pairs: "speed" TEXT, "quotes" URL "quotes-file" PATH (the
 // bytes fetched from URL, in the page's memory).
 #include "platform/host/host.h"
-#include "platform/host/quotes_file.h"
 #include "platform/host/speed.h"
 #include "platform/host/web/page.h"
 #include "platform/resources.h"
+#include "quotes/quotes.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,32 +19,6 @@
 namespace {
 
 using namespace platform::host;
-
-// The user's quotations in place of the shipped ones, checked whole as
-// --quotes checks a file; a UTF-8 file is made into the saver's format
-// first, as the Windows settings make one. False when refused.
-bool WithQuotations(const std::string& url, const std::string& path, std::vector<platform::Resource>& resources,
-                    std::string& storage)
-{
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::span<const unsigned char> font;
-    for (const platform::Resource& r : resources)
-        if (r.type == ProgramUserText().fontType)
-            font = std::span(r.data, r.size);
-    // The format by the name of the file, without the address's query.
-    const std::string name = url.substr(0, url.find_first_of("?#"));
-    std::vector<std::string> report;
-    const bool taken = TakeQuotations(url, bytes, FormatOfName(name), font, storage, report);
-    for (const std::string& line : report)
-        std::fprintf(stderr, "%s\n", line.c_str());
-    for (platform::Resource& r : resources)
-        if (r.type == ProgramUserText().textType) {
-            r.data = reinterpret_cast<const unsigned char*>(storage.data());
-            r.size = storage.size();
-        }
-    return taken;
-}
 
 int Run(int argc, char** argv)
 {
@@ -65,10 +37,19 @@ int Run(int argc, char** argv)
         }
         options.speed = *speed;
     }
+    // The user's quotations, taken as --quotes takes a file, and by their
+    // name as the Windows settings take one (a UTF-8 file made into the
+    // saver's format first); the report names the address as given, and
+    // the format is told by the name without the address's query.
     std::vector<platform::Resource> resources(ProgramResources().begin(), ProgramResources().end());
     std::string quotations;
-    if (given.count("quotes") && !WithQuotations(given["quotes"], given["quotes-file"], resources, quotations))
-        return 2;
+    if (given.count("quotes")) {
+        const std::string& url = given["quotes"];
+        const quotes::QuotationFormat format = quotes::FormatOfName(url.substr(0, url.find_first_of("?#")));
+        if (!quotes::ResourcesWithQuotations(given["quotes-file"], url, format, ProgramResources(), resources,
+                                             quotations))
+            return 2;
+    }
     platform::InstallResources(resources);
     std::string error;
     std::unique_ptr<Backend> backend = Host::Pick(options, error);

@@ -1,10 +1,10 @@
 #include "platform/host/win32/saver.h"
 
 #include "platform/host/host.h"
-#include "platform/host/quotes_file.h"
 #include "platform/host/win32/command_line.h"
 #include "platform/host/win32/settings.h"
 #include "platform/resources.h"
+#include "quotes/quotes.h"
 
 #include <vector>
 
@@ -42,7 +42,7 @@ int RunSaver(const Options& options, std::string& error)
     // once (its lines on stderr), and the built-in quotations shown.
     std::vector<Resource> resources;
     std::string quotations;
-    if (!ResourcesWithQuotations(options.quotesFile, ProgramResources(), resources, quotations))
+    if (!quotes::ResourcesWithQuotations(options.quotesFile, ProgramResources(), resources, quotations))
         resources.assign(ProgramResources().begin(), ProgramResources().end());
     InstallResources(resources);
     std::unique_ptr<Backend> backend = Host::Pick(options, error);

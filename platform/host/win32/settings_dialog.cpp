@@ -1,11 +1,10 @@
 #include "platform/host/win32/settings_dialog.h"
 
-#include "platform/host/quotes_check.h"
-#include "platform/host/quotes_file.h"
 #include "platform/host/speed.h"
 #include "platform/host/win32/files.h"
 #include "platform/host/win32/settings.h"
 #include "platform/host/win32/wide.h"
+#include "quotes/quotes.h"
 
 // clang-format off
 #include <windows.h>
@@ -162,27 +161,26 @@ void ShowSpeed(HWND dialog, Dialog& d, double speed)
 // Checks a file the user chose; it is taken only when it passes.
 void Take(HWND dialog, Dialog& d, const std::string& path)
 {
+    using quotes::QuotationFormat;
     const std::string name = path.substr(path.find_last_of("\\/") + 1);
-    const QuotationFormat format = FormatOfName(path);
-    std::string bytes, made, error;
-    std::vector<std::string> report;
-    // A UTF-8 file may take up to four bytes for a character of the saver's.
-    const bool read = ReadWholeFile(path, 4 * kMaxQuotationBytes, bytes, error);
-    const bool taken = read && TakeQuotations(name, bytes, format, d.hebrewFont, made, report);
+    const QuotationFormat format = quotes::FormatOfName(path);
+    quotes::TakenQuotations file = quotes::TakeQuotationFile(path, name, format, d.hebrewFont);
     const std::string kept = format == QuotationFormat::Utf8 ? ConvertedQuotationsPath() : path;
     std::string text;
-    if (!read) {
-        text = error;
+    if (!file.unreadable.empty()) {
+        text = file.unreadable;
     } else if (kept.empty()) {
         text = "Windows names no application data folder to keep the saver's file in.";
-    } else if (taken) {
+    } else if (file.taken) {
         d.settings.quotesSource = path;
         d.settings.quotesFile = kept;
-        d.converted = format == QuotationFormat::Utf8 ? std::optional(made) : std::nullopt;
-        text = report.empty() ? "The saver takes " + name + "." : "The saver takes " + name + ", with these warnings:";
+        d.converted = format == QuotationFormat::Utf8 ? std::optional(std::move(file.bytes)) : std::nullopt;
+        text = file.report.empty() ? "The saver takes " + name + "."
+                                   : "The saver takes " + name + ", with these warnings:";
     } else {
         text = "The saver cannot take " + name + "; correct these lines and choose it again:";
     }
+    const std::vector<std::string>& report = file.report;
     // A file that is no quotation file at all is not listed line by line.
     constexpr size_t kMostShown = 200;
     for (size_t i = 0; i < std::min(report.size(), kMostShown); ++i)

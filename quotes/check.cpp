@@ -1,23 +1,13 @@
-#include "platform/host/quotes_check.h"
+#include "quotes/check.h"
 
 #include <algorithm>
 #include <cstdio>
 
-namespace platform::host {
+namespace quotes {
 namespace {
 
-constexpr int kMaxLines = 4;
 // The family of the font the program carries for the Hebrew lines.
 const std::string kHebrewFace = "dvhebrew";
-
-const char* Name(TextKind kind)
-{
-    switch (kind) {
-    case TextKind::English: return "English";
-    case TextKind::Hebrew: return "Hebrew";
-    default: return "source";
-    }
-}
 
 std::string Hex(unsigned char c)
 {
@@ -57,6 +47,7 @@ std::vector<std::string> SplitLines(std::string_view bytes)
 struct Number {
     bool negative;
     unsigned long value; // held at 1e9 when larger
+    std::string written; // as the file has it, for a message
 };
 
 std::vector<Number> ScanNumbers(const std::string& line, size_t most)
@@ -66,7 +57,8 @@ std::vector<Number> ScanNumbers(const std::string& line, size_t most)
     while (numbers.size() < most) {
         while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\v' || line[i] == '\f'))
             ++i;
-        Number n{false, 0};
+        Number n{false, 0, ""};
+        const size_t start = i;
         if (i < line.size() && (line[i] == '+' || line[i] == '-'))
             n.negative = line[i++] == '-';
         const size_t digits = i;
@@ -74,16 +66,10 @@ std::vector<Number> ScanNumbers(const std::string& line, size_t most)
             n.value = std::min(n.value * 10 + unsigned(line[i] - '0'), 1000000000ul);
         if (i == digits)
             break;
+        n.written = line.substr(start, i - start);
         numbers.push_back(n);
     }
     return numbers;
-}
-
-std::string Shown(const Number& n)
-{
-    std::string s = n.negative ? "-" : "";
-    s += std::to_string(n.value);
-    return s;
 }
 
 class Checker {
@@ -157,15 +143,15 @@ private:
             return false;
         }
         for (size_t i = first; i < first + 3; ++i)
-            if (numbers[i].negative || numbers[i].value > 255)
-                Problem(number, std::string("a colour component of ") + Shown(numbers[i]) + " in the " + what +
-                                    "; components go from 0 to 255");
+            if (numbers[i].negative || numbers[i].value > kMaxComponent)
+                Problem(number, std::string("a colour component of ") + numbers[i].written + " in the " + what +
+                                    "; components go from 0 to " + std::to_string(kMaxComponent));
         return true;
     }
 
     bool Language(TextKind kind)
     {
-        const std::string name = Name(kind);
+        const std::string name = KindName(kind);
         const std::string* face = Take((name + " face line").c_str(), kFaceLimit);
         if (!face)
             return false;
@@ -181,8 +167,9 @@ private:
         }
         Colour(numbers, 1, countWhat.c_str(), "count, red, green, blue");
         const Number n = numbers[0];
-        if (n.negative || n.value > unsigned(kMaxLines)) {
-            Problem(int(next_), "the " + name + " count is " + Shown(n) + "; a language has 0 to 4 lines");
+        if (n.negative || n.value > kMaxLines) {
+            Problem(int(next_), "the " + name + " count is " + n.written + "; a language has 0 to " +
+                                    std::to_string(kMaxLines) + " lines");
             return false;
         }
         for (unsigned i = 0; i < n.value; ++i) {
@@ -197,7 +184,7 @@ private:
     void Text(TextKind kind, const std::string& face, const std::string& text, bool last)
     {
         const int number = int(next_);
-        const std::string name = Name(kind);
+        const std::string name = KindName(kind);
         if (last && text.empty())
             Problem(number, "the last " + name + " line is empty; a language's last line needs a character");
         if (kind == TextKind::Hebrew && face == kHebrewFace)
@@ -236,15 +223,23 @@ private:
 
 } // namespace
 
+const char* KindName(TextKind kind)
+{
+    switch (kind) {
+    case TextKind::English: return "English";
+    case TextKind::Hebrew: return "Hebrew";
+    default: return "source";
+    }
+}
+
 bool QuotationCheck::Refused() const
 {
     return std::any_of(problems.begin(), problems.end(), [](const QuotationProblem& p) { return !p.warning; });
 }
 
-std::string TooLargeAFile(uintmax_t bytes)
+std::string TooLargeAFile(uintmax_t bytes, size_t most)
 {
-    return "the file is " + std::to_string(bytes) + " bytes long; at most " + std::to_string(kMaxQuotationBytes) +
-           " are taken";
+    return "the file is " + std::to_string(bytes) + " bytes long; at most " + std::to_string(most) + " are taken";
 }
 
 QuotationCheck CheckQuotations(std::string_view bytes, const std::bitset<256>& hebrewGlyphs)
@@ -257,4 +252,4 @@ QuotationCheck CheckQuotations(std::string_view bytes, const std::bitset<256>& h
     return Checker(bytes, hebrewGlyphs).Run();
 }
 
-} // namespace platform::host
+} // namespace quotes

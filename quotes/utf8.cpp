@@ -1,7 +1,7 @@
-#include "platform/host/quotes_utf8.h"
+#include "quotes/utf8.h"
 
 #include "platform/codepage.h"
-#include "platform/host/utf8.h"
+#include "quotes/shown.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace platform::host {
+namespace quotes {
 namespace {
 
 using Text = std::u32string;
@@ -34,18 +34,9 @@ std::optional<char> Cp1252(char32_t c)
     if (c < 0x80 || (c >= 0xA0 && c < 0x100))
         return char(c);
     for (unsigned b = 0x80; b < 0xA0 && c >= 0x100; ++b)
-        if (Cp1252ToUnicode(uint8_t(b)) == c)
+        if (platform::Cp1252ToUnicode(uint8_t(b)) == c)
             return char(b);
     return std::nullopt;
-}
-
-std::string Shown(char32_t c)
-{
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", unsigned(c));
-    std::string s = "'";
-    AppendUtf8(s, c);
-    return s + "' (" + code + ")";
 }
 
 // The file's lines as the tool reads them: UTF-8, a byte order mark at the
@@ -223,9 +214,12 @@ private:
         for (size_t i = sign; i < word.size(); ++i)
             n = std::min(n * 10 + (word[i] - U'0'), 1000000000ull);
         const bool negative = sign && word[0] == U'-';
-        if (n > 4 || (negative && n != 0)) {
-            Problem(next_, "a count of " + std::string(negative ? "-" : "") + std::to_string(n) +
-                               " lines; 0 to 4 are allowed");
+        if (n > kMaxLines || (negative && n != 0)) {
+            // The count as the line has it: its characters are a sign and ASCII digits.
+            std::string written;
+            for (const char32_t c : word)
+                written += char(c);
+            Problem(next_, "a count of " + written + " lines; 0 to " + std::to_string(kMaxLines) + " are allowed");
             return std::nullopt;
         }
         return unsigned(n);
@@ -237,10 +231,11 @@ private:
         if (!line)
             return false;
         std::string& bytes = out_[next_ - 1];
+        const auto letter = [](char32_t c, size_t first) { return c >= first && c < first + kHebrewLetters; };
         for (const char32_t c : Visual(*line)) {
-            if (c >= 0x05D0 && c <= 0x05EA) {
-                bytes += char(0x60 + (c - 0x05D0));
-            } else if (c >= 0x20 && c <= 0x7E && !(c >= 0x60 && c <= 0x7A)) {
+            if (letter(c, kAlef)) {
+                bytes += char(kAlefByte + (c - kAlef));
+            } else if (c >= kFirstPlainByte && c <= kLastPlainByte && !letter(c, kAlefByte)) {
                 bytes += char(c);
             } else {
                 Problem(next_, "cannot store " + Shown(c) + " in a Hebrew line");
@@ -314,4 +309,4 @@ Utf8Conversion QuotationsFromUtf8(std::string_view source)
     return Converter(std::move(lines), std::move(problems)).Run();
 }
 
-} // namespace platform::host
+} // namespace quotes

@@ -4,13 +4,13 @@
 // Python at hand (the Windows settings).
 #pragma once
 
-#include "platform/host/quotes_check.h"
+#include "quotes/check.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace platform::host {
+namespace quotes {
 
 struct Utf8Conversion {
     // The saver's file: every line ending in CR LF, English and source lines
@@ -27,4 +27,4 @@ struct Utf8Conversion {
 
 Utf8Conversion QuotationsFromUtf8(std::string_view source);
 
-} // namespace platform::host
+} // namespace quotes
