@@ -53,7 +53,10 @@ if(WIN32)
   list(APPEND HOST_SOURCES
     win32/backend.cpp
     win32/backends.cpp
+    win32/broken_quotes.cpp
+    win32/current_saver.cpp
     win32/files.cpp
+    win32/notice.cpp
     win32/saver.cpp
     win32/screen.cpp
     win32/settings.cpp

@@ -9,7 +9,13 @@ constexpr const char* kBlankers[][2] = {
     {"org.gnome.ScreenSaver", "/org/gnome/ScreenSaver"},
     {"org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver"}, // KDE, Xfce: when another program offers it
     {"org.cinnamon.ScreenSaver", "/org/cinnamon/ScreenSaver"},
-    {"org.mate.ScreenSaver", "/org/mate/ScreenSaver"},
+};
+
+// Screen saver daemons that show savers of their own when the session is
+// idle, by the name they take on the bus: the watcher gives way to them.
+constexpr const char* kDaemons[][2] = {
+    {"org.mate.ScreenSaver", "MATE's screen saver (mate-screensaver)"},
+    {"org.xfce.ScreenSaver", "Xfce's screen saver (xfce4-screensaver)"},
 };
 
 constexpr const char* kSessionManager = "org.gnome.SessionManager";
@@ -50,6 +56,18 @@ Desktop::Desktop(sd_bus* bus, Reports& reports) : bus_(sd_bus_ref(bus)), reports
     sd_bus_match_signal(bus_, &inhibitorRemoved_, kSessionManager, kSessionManagerPath, kSessionManager,
                         "InhibitorRemoved", OnInhibitors, this);
     AskSessionManager();
+    static_assert(std::size(kDaemons) == std::size(decltype(daemons_){}));
+    for (size_t i = 0; i < std::size(kDaemons); ++i) {
+        Daemon& d = daemons_[i];
+        d.desktop = this;
+        d.what = kDaemons[i][1];
+        const std::string rule = std::string("type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
+                                             "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='") +
+                                 kDaemons[i][0] + "'";
+        sd_bus_add_match(bus_, &d.owner, rule.c_str(), OnDaemonOwner, &d);
+        sd_bus_call_method_async(bus_, &d.asked, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                 "org.freedesktop.DBus", "GetNameOwner", OnDaemonAsked, &d, "s", kDaemons[i][0]);
+    }
 }
 
 Desktop::~Desktop()
@@ -61,6 +79,10 @@ Desktop::~Desktop()
     sd_bus_slot_unref(inhibitorAdded_);
     sd_bus_slot_unref(inhibitorRemoved_);
     sd_bus_slot_unref(asked_);
+    for (Daemon& d : daemons_) {
+        sd_bus_slot_unref(d.owner);
+        sd_bus_slot_unref(d.asked);
+    }
     sd_bus_unref(bus_);
 }
 
@@ -114,6 +136,24 @@ int Desktop::OnIsInhibited(sd_bus_message* m, void* self, sd_bus_error*)
     if (!sd_bus_message_is_method_error(m, nullptr))
         sd_bus_message_read(m, "b", &inhibited);
     d.reports_.Set(Hold::SessionInhibit, inhibited);
+    return 0;
+}
+
+int Desktop::OnDaemonOwner(sd_bus_message* m, void* daemon, sd_bus_error*)
+{
+    const Daemon& d = *static_cast<Daemon*>(daemon);
+    const char *name, *before, *after;
+    if (sd_bus_message_read(m, "sss", &name, &before, &after) >= 0 && *after)
+        d.desktop->reports_.GiveWay(d.what);
+    return 0;
+}
+
+int Desktop::OnDaemonAsked(sd_bus_message* m, void* daemon, sd_bus_error*)
+{
+    Daemon& d = *static_cast<Daemon*>(daemon);
+    d.asked = sd_bus_slot_unref(d.asked);
+    if (!sd_bus_message_is_method_error(m, nullptr))
+        d.desktop->reports_.GiveWay(d.what);
     return 0;
 }
 

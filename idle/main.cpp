@@ -1,13 +1,13 @@
 // dovrelin-idle: waits for the session to be idle, starts the saver, and
 // waits again once it has ended.
-#include "idle/desktop.h"
+#include "idle/bus_services.h"
 #include "idle/options.h"
 #include "idle/saver.h"
-#include "idle/screensaver_service.h"
 #include "idle/session.h"
 #include "idle/single.h"
 #include "idle/sources.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -83,24 +83,20 @@ int main(int argc, char** argv)
     saver.insert(saver.end(), options->saverArgs.begin(), options->saverArgs.end());
     int result = 0;
     {
-        idle::Session session(loop, options->WaitMs(), saver);
+        idle::Session session(loop, options->WaitMs(), options->LockAfterMs(), saver);
         std::unique_ptr<idle::Source> source = OpenSource(loop, bus, options->WaitMs(), session, error);
-        if (!source)
+        if (!session.SaverPresent(error))
+            result = Fail(error);
+        else if (!source)
             result = Fail(error);
         else if (const idle::Claim claim = idle::ClaimDisplay(source->Display(), error); claim == idle::Claim::Failed)
             result = Fail(error);
         else if (claim == idle::Claim::Taken)
             std::fprintf(stderr, "dovrelin-idle: a watcher already runs for %s\n", source->Display().c_str());
         else {
-            std::unique_ptr<idle::ScreenSaverService> service;
-            std::unique_ptr<idle::Desktop> desktop;
-            if (bus) {
-                service = std::make_unique<idle::ScreenSaverService>(bus, session);
-                desktop = std::make_unique<idle::Desktop>(bus, session);
-                session.OnRunning([&service](bool running) { service->Running(running); });
-            } else
-                std::fprintf(stderr, "dovrelin-idle: no session bus: no program can hold the saver off\n");
-            sd_event_loop(loop);
+            idle::BusServices services(loop, bus, session, !source->OnSessionBus());
+            session.OnRunning([&services](bool running) { services.Running(running); });
+            result = std::max(sd_event_loop(loop), 0);
             session.OnRunning(nullptr);
         }
     }

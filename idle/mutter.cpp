@@ -3,6 +3,8 @@
 // a user-active watch, set once the session is idle, fires once on input.
 #include "idle/sources.h"
 
+#include "idle/display_name.h"
+
 #include <cstdlib>
 
 namespace idle {
@@ -59,11 +61,16 @@ public:
         return true;
     }
 
+    bool OnSessionBus() const override { return true; }
+
     std::string Display() const override
     {
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
         const char* x = std::getenv("DISPLAY");
-        return wayland && *wayland ? std::string("wayland-") + wayland : std::string(x ? x : "gnome");
+        if (wayland && *wayland)
+            return WaylandDisplayName(wayland, runtime ? runtime : "");
+        return x && *x ? X11DisplayName(x) : "gnome";
     }
 
 private:

@@ -8,13 +8,13 @@ namespace {
 bool Digits(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
 
 // Minutes, whole or with a decimal point (0.1 is six seconds), in their range.
-bool Minutes(const std::string& s, double& out)
+bool Minutes(const std::string& s, const platform::host::OptionNumbers& range, double& out)
 {
     const size_t point = s.find('.');
     if (!Digits(s.substr(0, point)) || (point != std::string::npos && !Digits(s.substr(point + 1))))
         return false;
     out = std::strtod(s.c_str(), nullptr);
-    return out >= kMinutesNumbers.low && out <= kMinutesNumbers.high;
+    return out >= range.low && out <= range.high;
 }
 
 } // namespace
@@ -25,10 +25,18 @@ const std::vector<OptionRow>& OptionRows()
         {"--minutes",
          "M",
          "start the saver once the session has been idle M minutes, {range}, fractions allowed (default {default})",
-         [](Options& o, const std::string& v) { return Minutes(v, o.minutes); },
+         [](Options& o, const std::string& v) { return Minutes(v, kMinutesNumbers, o.minutes); },
          false,
          {},
          kMinutesNumbers},
+        {"--lock-after",
+         "M",
+         "once the saver has shown M minutes, {range}, fractions allowed, ask the session to lock (logind's "
+         "LockSession, which GNOME, KDE, xss-lock and swayidle answer); by default it does not",
+         [](Options& o, const std::string& v) { return Minutes(v, kLockAfterNumbers, o.lockAfter.emplace()); },
+         false,
+         {},
+         kLockAfterNumbers},
         {"--help", nullptr, "show this help and end", [](Options& o, const std::string&) { return o.help = true; }},
         {"--version", nullptr, "show the version and end",
          [](Options& o, const std::string&) { return o.version = true; }},

@@ -13,15 +13,23 @@ namespace idle {
 
 // From three seconds to a day, two minutes unless told.
 constexpr platform::host::OptionNumbers kMinutesNumbers{0.05, 1440, 2};
+// From at once to a day; no lock unless told.
+constexpr platform::host::OptionNumbers kLockAfterNumbers{0, 1440, std::nullopt};
 
 struct Options {
     double minutes = *kMinutesNumbers.initial; // how long the session is idle before the saver comes
+    std::optional<double> lockAfter;           // how long the saver shows before the session is locked
     std::vector<std::string> saverArgs;        // after --: handed to the saver
     bool help = false;
     bool version = false;
 
     // The wait in milliseconds, as the desktops' idle interfaces take it.
     unsigned WaitMs() const { return unsigned(minutes * 60000 + 0.5); }
+    // The time to the lock, in milliseconds, if one is asked for.
+    std::optional<unsigned> LockAfterMs() const
+    {
+        return lockAfter ? std::optional<unsigned>(unsigned(*lockAfter * 60000 + 0.5)) : std::nullopt;
+    }
     bool operator==(const Options&) const = default;
 };
 

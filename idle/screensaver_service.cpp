@@ -1,5 +1,7 @@
 #include "idle/screensaver_service.h"
 
+#include <sys/random.h>
+
 namespace idle {
 namespace {
 
@@ -29,12 +31,12 @@ ScreenSaverService::ScreenSaverService(sd_bus* bus, Reports& reports) : bus_(sd_
 
 ScreenSaverService::~ScreenSaverService()
 {
-    for (auto& [cookie, inhibitor] : inhibitors_)
-        sd_bus_track_unref(inhibitor->track);
+    for (auto& [name, client] : clients_)
+        sd_bus_track_unref(client->track);
     for (sd_bus_slot* slot : objects_)
         sd_bus_slot_unref(slot);
     sd_bus_slot_unref(lost_);
-    if (offered_)
+    if (offered_ && sd_bus_is_open(bus_) > 0)
         sd_bus_release_name(bus_, kName);
     sd_bus_unref(bus_);
 }
@@ -47,36 +49,73 @@ void ScreenSaverService::Running(bool running)
         sd_bus_emit_signal(bus_, path, kName, "ActiveChanged", "b", int(running));
 }
 
-int ScreenSaverService::Inhibit(sd_bus_message* m, void* self, sd_bus_error*)
+uint32_t ScreenSaverService::NewCookie() const
+{
+    // Not a count: a cookie another program could guess names no inhibit.
+    for (;;) {
+        uint32_t cookie = 0;
+        if (getrandom(&cookie, sizeof cookie, 0) == sizeof cookie && cookie != 0 && !cookies_.count(cookie))
+            return cookie;
+    }
+}
+
+int ScreenSaverService::Inhibit(sd_bus_message* m, void* self, sd_bus_error* error)
 {
     ScreenSaverService& s = *static_cast<ScreenSaverService*>(self);
     const char *application, *reason;
     int r = sd_bus_message_read(m, "ss", &application, &reason);
     if (r < 0)
         return r;
-    auto inhibitor = std::make_unique<Inhibitor>(Inhibitor{&s, s.nextCookie_++, nullptr});
-    r = sd_bus_track_new(s.bus_, &inhibitor->track, OnCallerLeft, inhibitor.get());
-    if (r >= 0)
-        r = sd_bus_track_add_sender(inhibitor->track, m);
-    if (r < 0) {
-        sd_bus_track_unref(inhibitor->track);
-        return r;
+    const char* sender = sd_bus_message_get_sender(m);
+    if (!sender)
+        return sd_bus_error_set(error, SD_BUS_ERROR_ACCESS_DENIED, "an Inhibit needs a caller on the bus");
+    auto found = s.clients_.find(sender);
+    if (found == s.clients_.end()) {
+        // One tracking per connection, however many inhibits it holds: the
+        // bus allows each connection only so many match rules.
+        auto client = std::make_unique<Client>(Client{&s, sender, nullptr, {}});
+        r = sd_bus_track_new(s.bus_, &client->track, OnClientLeft, client.get());
+        if (r >= 0)
+            r = sd_bus_track_add_sender(client->track, m);
+        if (r < 0) {
+            sd_bus_track_unref(client->track);
+            return r;
+        }
+        found = s.clients_.emplace(sender, std::move(client)).first;
     }
-    const uint32_t cookie = inhibitor->cookie;
-    const bool first = s.inhibitors_.empty();
-    s.inhibitors_.emplace(cookie, std::move(inhibitor));
-    if (first)
-        s.reports_.Set(Hold::ServiceInhibit, true);
+    Client& client = *found->second;
+    if (client.held.size() >= kInhibitsPerClient)
+        return sd_bus_error_setf(
+            error, SD_BUS_ERROR_LIMITS_EXCEEDED,
+            "this connection already holds %zu inhibits, the most one may hold: UnInhibit one first",
+            kInhibitsPerClient);
+    const bool wasHeld = !s.cookies_.empty();
+    const uint32_t cookie = s.NewCookie();
+    client.held.insert(cookie);
+    s.cookies_.emplace(cookie, &client);
+    s.Changed(wasHeld);
     return sd_bus_reply_method_return(m, "u", cookie);
 }
 
-int ScreenSaverService::UnInhibit(sd_bus_message* m, void* self, sd_bus_error*)
+int ScreenSaverService::UnInhibit(sd_bus_message* m, void* self, sd_bus_error* error)
 {
+    ScreenSaverService& s = *static_cast<ScreenSaverService*>(self);
     uint32_t cookie;
     const int r = sd_bus_message_read(m, "u", &cookie);
     if (r < 0)
         return r;
-    static_cast<ScreenSaverService*>(self)->Release(cookie);
+    // Only the connection that holds a cookie lifts it; another's is
+    // answered as an unknown one, so that it learns nothing of it.
+    const char* sender = sd_bus_message_get_sender(m);
+    const auto found = s.cookies_.find(cookie);
+    if (found == s.cookies_.end() || !sender || found->second->name != sender)
+        return sd_bus_error_setf(error, SD_BUS_ERROR_INVALID_ARGS, "this connection holds no inhibit %u", cookie);
+    Client& client = *found->second;
+    s.cookies_.erase(found);
+    client.held.erase(cookie);
+    if (client.held.empty())
+        s.Forget(client);
+    s.Changed(true);
     return sd_bus_reply_method_return(m, "");
 }
 
@@ -85,11 +124,15 @@ int ScreenSaverService::GetActive(sd_bus_message* m, void* self, sd_bus_error*)
     return sd_bus_reply_method_return(m, "b", int(static_cast<ScreenSaverService*>(self)->reports_.Running()));
 }
 
-int ScreenSaverService::OnCallerLeft(sd_bus_track*, void* inhibitor)
+int ScreenSaverService::OnClientLeft(sd_bus_track*, void* client)
 {
-    Inhibitor& i = *static_cast<Inhibitor*>(inhibitor);
-    i.service->Release(i.cookie);
-    return 1; // handled: not to be called again
+    Client& c = *static_cast<Client*>(client);
+    ScreenSaverService& s = *c.service;
+    for (const uint32_t cookie : c.held)
+        s.cookies_.erase(cookie);
+    s.Forget(c);
+    s.Changed(true);
+    return 0;
 }
 
 int ScreenSaverService::OnNameLost(sd_bus_message* m, void* self, sd_bus_error*)
@@ -100,15 +143,18 @@ int ScreenSaverService::OnNameLost(sd_bus_message* m, void* self, sd_bus_error*)
     return 0;
 }
 
-void ScreenSaverService::Release(uint32_t cookie)
+void ScreenSaverService::Forget(Client& client)
 {
-    const auto found = inhibitors_.find(cookie);
-    if (found == inhibitors_.end())
-        return;
-    sd_bus_track_unref(found->second->track);
-    inhibitors_.erase(found);
-    if (inhibitors_.empty())
-        reports_.Set(Hold::ServiceInhibit, false);
+    sd_bus_track_unref(client.track);
+    const std::string name = client.name;
+    clients_.erase(name); // destroys `client`
+}
+
+void ScreenSaverService::Changed(bool wasHeld)
+{
+    const bool held = !cookies_.empty();
+    if (held != wasHeld)
+        reports_.Set(Hold::ServiceInhibit, held);
 }
 
 } // namespace idle

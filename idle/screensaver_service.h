@@ -1,18 +1,26 @@
 // org.freedesktop.ScreenSaver on the session bus, where no other program
 // offers it: video players and presentations call Inhibit to hold the saver
-// off, and UnInhibit, or leave the bus, to let it come again.
+// off, and UnInhibit, or leave the bus, to let it come again. Any program on
+// the bus may call it, so each caller is tracked once, holds a bounded
+// number of inhibits, and can lift only its own.
 #pragma once
 
 #include "idle/session.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <systemd/sd-bus.h>
 
 namespace idle {
 
 class ScreenSaverService {
 public:
+    // How many inhibits one connection may hold at once; more is an error.
+    static constexpr size_t kInhibitsPerClient = 64;
+
     // Offers the service if the name is free; Offered() says whether it is.
     ScreenSaverService(sd_bus* bus, Reports& reports);
     ~ScreenSaverService();
@@ -22,24 +30,27 @@ public:
     void Running(bool running);
 
 private:
-    struct Inhibitor {
+    struct Client {
         ScreenSaverService* service;
-        uint32_t cookie;
-        sd_bus_track* track; // the caller, while it is on the bus
+        std::string name;        // its unique name on the bus
+        sd_bus_track* track;     // while it is on the bus
+        std::set<uint32_t> held; // its cookies
     };
 
     static int Inhibit(sd_bus_message* m, void* self, sd_bus_error* error);
     static int UnInhibit(sd_bus_message* m, void* self, sd_bus_error* error);
     static int GetActive(sd_bus_message* m, void* self, sd_bus_error* error);
-    static int OnCallerLeft(sd_bus_track* track, void* inhibitor);
+    static int OnClientLeft(sd_bus_track* track, void* client);
     static int OnNameLost(sd_bus_message* m, void* self, sd_bus_error* error);
-    void Release(uint32_t cookie);
+    uint32_t NewCookie() const;
+    void Forget(Client& client);
+    void Changed(bool wasHeld);
 
     sd_bus* bus_;
     Reports& reports_;
     bool offered_ = false;
-    uint32_t nextCookie_ = 1;
-    std::map<uint32_t, std::unique_ptr<Inhibitor>> inhibitors_;
+    std::map<std::string, std::unique_ptr<Client>> clients_; // by unique name
+    std::map<uint32_t, Client*> cookies_;
     sd_bus_slot* objects_[2] = {};
     sd_bus_slot* lost_ = nullptr;
 };

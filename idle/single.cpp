@@ -2,9 +2,11 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,12 +29,25 @@ struct Lock {
 };
 Lock g_lock;
 
-// The display's name as a file name: ":0" and "wayland-1" stay readable.
+// The display's name as a file name: letters, digits and "-.:" as they
+// are, every other byte as _ and two hex digits, so that no two displays
+// share a file.
 std::string FileName(const std::string& display)
 {
     std::string name = "dovrelin-idle-";
-    for (const char c : display)
-        name += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == ':') ? c : '_';
+    for (const char c : display) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || c == '-' || c == '.' || c == ':')
+            name += c;
+        else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "_%02x", byte);
+            name += escaped;
+        }
+    }
+    // A file name has at most 255 bytes.
+    if (name.size() > 240)
+        name = name.substr(0, 200) + "-" + std::to_string(std::hash<std::string>{}(display));
     return name + ".lock";
 }
 

@@ -17,6 +17,8 @@ public:
     virtual ~Source() = default;
     // The display it watches: one watcher runs for each.
     virtual std::string Display() const = 0;
+    // Whether it reports through the session bus, which it then cannot outlive.
+    virtual bool OnSessionBus() const { return false; }
 };
 
 // ext-idle-notify-v1, else org_kde_kwin_idle, on $WAYLAND_DISPLAY.

@@ -4,6 +4,8 @@
 // and nothing in between; the compositor's own idle inhibitors hold it back.
 #include "idle/sources.h"
 
+#include "idle/display_name.h"
+
 #include "ext-idle-notify-v1-client-protocol.h"
 #include "idle-client-protocol.h"
 
@@ -62,7 +64,8 @@ public:
     std::string Display() const override
     {
         const char* name = std::getenv("WAYLAND_DISPLAY");
-        return std::string("wayland-") + (name && *name ? name : "0");
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        return WaylandDisplayName(name && *name ? name : "wayland-0", runtime ? runtime : "");
     }
 
 private:

@@ -1,8 +1,11 @@
 // The X server's idle time: two alarms on the SYNC extension's IDLETIME
 // counter, one when it reaches the wait and one when it falls back below, so
 // that the server sends nothing while the session is in use. The
-// MIT-SCREEN-SAVER extension tells when the server blanks the screen itself.
+// MIT-SCREEN-SAVER extension tells when the server blanks the screen itself,
+// and XScreenSaver's marks on the root window when it runs there.
 #include "idle/sources.h"
+
+#include "idle/display_name.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
@@ -63,6 +66,10 @@ public:
         }
         idleAlarm_ = Alarm(XSyncPositiveTransition, waitMs_);
         resetAlarm_ = Alarm(XSyncNegativeTransition, waitMs_ - 1);
+        // XScreenSaver marks the root window whenever it starts or blanks.
+        status_ = XInternAtom(display_, "_SCREENSAVER_STATUS", False);
+        version_ = XInternAtom(display_, "_SCREENSAVER_VERSION", False);
+        XSelectInput(display_, DefaultRootWindow(display_), PropertyChangeMask);
         if (XScreenSaverQueryExtension(display_, &saverEvent_, &error))
             XScreenSaverSelectInput(display_, DefaultRootWindow(display_), ScreenSaverNotifyMask);
         else
@@ -76,6 +83,7 @@ public:
     static int OnStart(sd_event_source*, void* self)
     {
         X11& x = *static_cast<X11*>(self);
+        x.LookForXScreenSaver();
         if (x.saverEvent_ >= 0) {
             XScreenSaverInfo* info = XScreenSaverAllocInfo();
             if (info && XScreenSaverQueryInfo(x.display_, DefaultRootWindow(x.display_), info) &&
@@ -90,9 +98,39 @@ public:
         return 0;
     }
 
-    std::string Display() const override { return DisplayString(display_); }
+    std::string Display() const override { return X11DisplayName(DisplayString(display_)); }
 
 private:
+    static int IgnoreError(::Display*, XErrorEvent*) { return 0; }
+
+    // XScreenSaver's daemon is the top-level window that carries its version.
+    void LookForXScreenSaver()
+    {
+        // A window may go while it is asked about: that error is no fault.
+        const auto before = XSetErrorHandler(IgnoreError);
+        ::Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        bool found = false;
+        if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count && !found; ++i) {
+                Atom type = None;
+                int format;
+                unsigned long items, after;
+                unsigned char* data = nullptr;
+                if (XGetWindowProperty(display_, children[i], version_, 0, 0, False, AnyPropertyType, &type, &format,
+                                       &items, &after, &data) == Success)
+                    found = type != None;
+                if (data)
+                    XFree(data);
+            }
+            XFree(children);
+        }
+        XSync(display_, False);
+        XSetErrorHandler(before);
+        if (found)
+            reports_.GiveWay(std::string("XScreenSaver on ") + DisplayString(display_));
+    }
+
     XSyncAlarm Alarm(XSyncTestType test, unsigned ms)
     {
         XSyncAlarmAttributes a{};
@@ -130,6 +168,9 @@ private:
                     reports_.Idle();
                 else if (alarm == resetAlarm_)
                     reports_.Active();
+            } else if (event.type == PropertyNotify && event.xproperty.atom == status_ &&
+                       event.xproperty.state == PropertyNewValue) {
+                LookForXScreenSaver();
             } else if (saverEvent_ >= 0 && event.type == saverEvent_ + ScreenSaverNotify) {
                 const int state = reinterpret_cast<XScreenSaverNotifyEvent&>(event).state;
                 if (state == ScreenSaverOn || state == ScreenSaverOff)
@@ -148,6 +189,8 @@ private:
     XSyncCounter idletime_ = 0;
     XSyncAlarm idleAlarm_ = 0;
     XSyncAlarm resetAlarm_ = 0;
+    Atom status_ = None;
+    Atom version_ = None;
 };
 
 } // namespace

@@ -44,6 +44,11 @@ const Case kCases[] = {
     {"slash a", "/a", Mode::ChangePassword, 0},
     {"slash capital A window", "/A 1234", Mode::ChangePassword, 0},
     {"slash x", "/x", Mode::Run, 0},
+    {"slash install", "/install", Mode::Install, 0},
+    {"dash capital install blank", "-INSTALL ", Mode::Install, 0},
+    {"slash install then more", "/install now", Mode::Run, 0},
+    {"slash installs", "/installs", Mode::Run, 0},
+    {"slash i", "/i", Mode::Run, 0},
     {"a word", "saver", Mode::Run, 0},
 };
 

@@ -19,13 +19,20 @@ expected="etc/xdg/autostart/dovrelin-idle.desktop
 usr/bin/dovrelin
 usr/bin/dovrelin-idle
 usr/lib/systemd/user/dovrelin-idle.service
+usr/lib/systemd/user/graphical-session.target.wants/dovrelin-idle.service
 usr/libexec/xscreensaver/dovrelin
 usr/share/applications/invalid.dovrelin.Dovrelin.desktop
 usr/share/applications/screensavers/dovrelin.desktop
 usr/share/doc/dovrelin/changelog.gz
 usr/share/doc/dovrelin/copyright
 usr/share/doc/dovrelin/dvhebrew.LICENSE
+usr/share/doc/dovrelin/screenshot.png
+usr/share/icons/hicolor/128x128/apps/dovrelin.png
+usr/share/icons/hicolor/16x16/apps/dovrelin.png
+usr/share/icons/hicolor/256x256/apps/dovrelin.png
 usr/share/icons/hicolor/32x32/apps/dovrelin.png
+usr/share/icons/hicolor/48x48/apps/dovrelin.png
+usr/share/icons/hicolor/64x64/apps/dovrelin.png
 usr/share/man/man1/dovrelin-idle.1.gz
 usr/share/man/man6/dovrelin.6.gz
 usr/share/metainfo/invalid.dovrelin.Dovrelin.metainfo.xml
@@ -58,6 +65,10 @@ for entry in "$desktop" "$autostart" "$launcher"; do
   desktop-file-validate --no-hints "$entry" || fail "desktop-file-validate rejects $entry"
 done
 grep -qx 'Exec=dovrelin-idle' "$autostart" || fail "the autostart entry does not run dovrelin-idle"
+# One start per session: where systemd runs the session the unit starts the
+# watcher and systemd's autostart generator skips the entry.
+grep -qx 'X-systemd-skip=true' "$autostart" && grep -qx 'X-GNOME-HiddenUnderSystemd=true' "$autostart" ||
+  fail "the autostart entry would start a second watcher where systemd runs the session"
 
 # The user unit starts the watcher where it is installed; systemd takes the
 # unit (checked here against the staged program).
@@ -68,11 +79,25 @@ mkdir -m 700 "$work/runtime"
 sed "s|^ExecStart=/usr|ExecStart=$root/usr|" "$unit" >"$work/runtime/dovrelin-idle.service"
 XDG_RUNTIME_DIR=$work/runtime systemd-analyze --user --man=no verify "$work/runtime/dovrelin-idle.service" ||
   fail "systemd-analyze rejects the user unit"
+wants=$root/usr/lib/systemd/user/graphical-session.target.wants/dovrelin-idle.service
+[ -L "$wants" ] && [ "$(readlink "$wants")" = ../dovrelin-idle.service ] ||
+  fail "the user unit is not enabled for graphical-session.target"
 
 metainfo=$root/usr/share/metainfo/invalid.dovrelin.Dovrelin.metainfo.xml
 appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 ||
   { cat "$work/appstream.log" >&2; fail "appstreamcli rejects the metainfo file"; }
-grep -q '<image>[^<]*/dovrelin.gif</image>' "$metainfo" || fail "the metainfo file's screenshot is not README's picture"
+# An address under .invalid leads nowhere: the metainfo file names none.
+! grep -q '\.invalid/' "$metainfo" || fail "the metainfo file names an address that leads nowhere"
+# The software centres' catalogue takes the entry with its icon, 64 pixels or more.
+appstreamcli compose --no-net --no-color --print-report=full --origin dovrelin --result-root "$work/catalogue" "$root" \
+  >"$work/compose.log" 2>&1 || { cat "$work/compose.log" >&2; fail "appstreamcli compose failed"; }
+if grep -E '^ *E: ' "$work/compose.log" >&2; then fail "appstreamcli compose finds the errors above"; fi
+catalogue=$work/catalogue/usr/share/swcatalog
+zcat "$catalogue/xml/dovrelin.xml.gz" | grep -q '<id>invalid.dovrelin.Dovrelin</id>' ||
+  fail "the catalogue has no entry for Dovrelin"
+zcat "$catalogue/xml/dovrelin.xml.gz" | grep -q '<icon type="cached" width="128" height="128">' &&
+  [ -f "$catalogue/icons/dovrelin/128x128/invalid.dovrelin.Dovrelin.png" ] ||
+  fail "the catalogue's entry has no icon of 128 pixels: $(cat "$work/compose.log")"
 
 # One version, from CMakeLists.txt, everywhere it is shown.
 version=$(sed -n 's/^project(Dovrelin VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
@@ -87,7 +112,15 @@ grep -q "FILEVERSION @VERSION_COMMAS@" "$source/platform/win32/dovrelin.rc.in" &
   grep -q 'project(DovrelinWindows VERSION ${DOVRELIN_VERSION}' "$source/platform/win32/CMakeLists.txt" ||
   fail "the Windows version block does not take the version from CMakeLists.txt"
 
-# The PNG is the program's own icon, pixel for pixel.
+# The icons are drawn at their sizes, and at 32 the PNG is the program's own icon, pixel for pixel.
+for size in 16 32 48 64 128 256; do
+  [ "$(identify -format '%m %wx%h' "$root/usr/share/icons/hicolor/${size}x$size/apps/dovrelin.png")" = "PNG ${size}x$size" ] ||
+    fail "the icon in ${size}x$size is not a PNG of that size"
+done
+# The screenshot is a picture of the program at work: more than a black screen with one colour on it.
+[ "$(identify -format '%m %wx%h' "$root/usr/share/doc/dovrelin/screenshot.png")" = "PNG 640x480" ] &&
+  [ "$(identify -format '%k' "$root/usr/share/doc/dovrelin/screenshot.png")" -gt 2 ] ||
+  fail "the screenshot is not the program's picture of its screen"
 differing=$(compare -metric AE "$root/usr/share/icons/hicolor/32x32/apps/dovrelin.png" "$source/resources/dovrelin.ico" null: 2>&1) || true
 [ "$differing" = 0 ] || fail "the PNG icon differs from resources/dovrelin.ico ($differing pixels)"
 

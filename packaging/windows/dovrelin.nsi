@@ -5,9 +5,16 @@
 ; where Screen Saver Settings lists the savers of all users. /S installs and
 ; uninstalls silently. The platform/win32 build runs
 ;   makensis -DVERSION=1.0.0 -DSAVER=dovrelin.scr -DICON=dovrelin.ico -DOUTFILE=dovrelin-setup.exe dovrelin.nsi
-; The uninstaller takes away all that the installer put there and the saver's
-; settings, and gives back the screen saver chosen before, while Dovrelin is
-; still the chosen one; the user's own quotation files stay.
+; The Start menu's entry "Dovrelin screen saver" makes it the screen saver
+; again and opens the Screen Saver Settings (dovrelin.scr /install): they
+; list the savers of the system folder and the chosen one only, so a saver
+; installed for one user drops out of the list once another is chosen.
+; The uninstaller first ends every copy of the saver that runs in the
+; session, full screen or preview, then takes away all that the installer
+; put there and the saver's settings, and gives back the screen saver chosen
+; before, while Dovrelin is still the chosen one; the user's own quotation
+; files stay. Given -DSIGN=COMMAND, makensis signs the uninstaller and the
+; installer with it (COMMAND FILE signs FILE in place: sign.sh).
 Unicode true
 Target amd64-unicode
 ManifestDPIAware true
@@ -23,6 +30,14 @@ SetCompressor /SOLID lzma
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Dovrelin"
 !define DESKTOP_KEY "Control Panel\Desktop"
 !define SETTINGS_KEY "Software\Dovrelin"
+!define SHORTCUT "$SMPROGRAMS\Dovrelin screen saver.lnk"
+; Set, every copy of the saver in the session ends (platform/host/win32/screen.cpp).
+!define END_EVENT "Local\Dovrelin.EndEveryCopy"
+
+!ifdef SIGN
+  !uninstfinalize '"${SIGN}" "%1"'
+  !finalize '"${SIGN}" "%1"'
+!endif
 
 Name "Dovrelin"
 OutFile "${OUTFILE}"
@@ -43,6 +58,7 @@ Var AllUsers ; 1: for everyone
 Var Saver    ; where the saver goes
 Var JustMe   ; the choices on the first page
 Var Everyone
+Var Ending   ; the event that ends every copy of the saver
 
 Page custom ModePage ModePageLeave
 !insertmacro MUI_PAGE_INSTFILES
@@ -86,6 +102,46 @@ Page custom ModePage ModePageLeave
 ; Windows reads the screen saver's setting again.
 !macro SettingsChanged
   SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:${DESKTOP_KEY}" /TIMEOUT=1000
+!macroend
+
+; Ends every copy of the saver that runs in the session and waits for the
+; file to be free: $Ending is left holding the event that keeps new copies
+; from starting until it is closed (CloseEnding). A copy that does not end (one of
+; another user's, of a saver for everyone) is asked about, or, when silent,
+; its file goes at the next restart.
+!macro EndEveryCopy un
+  Function ${un}EndEveryCopy
+    System::Call 'kernel32::CreateEventW(p 0, i 1, i 0, w "${END_EVENT}") p .s'
+    Pop $Ending
+    System::Call 'kernel32::SetEvent(p $Ending)'
+    StrCpy $1 0
+    ${Do}
+      ${IfNot} ${FileExists} $Saver
+        ${Break}
+      ${EndIf}
+      ClearErrors
+      Delete $Saver
+      ${IfNot} ${Errors}
+        ${Break}
+      ${EndIf}
+      IntOp $1 $1 + 1
+      ${If} $1 >= 50
+        StrCpy $1 0
+        ${If} ${Silent}
+        ${OrIfNot} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Dovrelin is still running and its file cannot be removed.$\r$\nClose the Screen Saver Settings, then choose Retry; Cancel removes it when Windows restarts." IDRETRY`
+          Delete /REBOOTOK $Saver
+          ${Break}
+        ${EndIf}
+      ${EndIf}
+      Sleep 200
+    ${Loop}
+  FunctionEnd
+!macroend
+!insertmacro EndEveryCopy ""
+!insertmacro EndEveryCopy "un."
+
+!macro CloseEnding
+  System::Call 'kernel32::CloseHandle(p $Ending)'
 !macroend
 
 Function .onInit
@@ -140,9 +196,14 @@ Section
   ${Else}
     SetOutPath "$INSTDIR"
   ${EndIf}
+  ; A copy installed before may be running.
+  Call EndEveryCopy
   File "/oname=dovrelin.scr" "${SAVER}"
+  !insertmacro CloseEnding
   SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\uninstall.exe"
+  CreateShortcut "${SHORTCUT}" "$Saver" "/install" "$Saver" 0 SW_SHOWNORMAL "" \
+    "Makes Dovrelin your screen saver again and opens the Screen Saver Settings"
 
   ; The screen saver chosen before, kept to give back; unless it is this one,
   ; installed again.
@@ -202,6 +263,7 @@ Function un.onInit
 FunctionEnd
 
 Section Uninstall
+  Call un.EndEveryCopy
   ; The screen saver chosen before, while Dovrelin is still the chosen one.
   ReadRegStr $0 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
   ${If} $0 == $Saver
@@ -215,7 +277,7 @@ Section Uninstall
     !insertmacro SettingsChanged
   ${EndIf}
 
-  Delete $Saver
+  Delete "${SHORTCUT}"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   ${If} $AllUsers != 1
@@ -228,6 +290,7 @@ Section Uninstall
   DeleteRegKey HKCU "${SETTINGS_KEY}"
   SetShellVarContext current
   RMDir /r "$LOCALAPPDATA\Dovrelin"
+  !insertmacro CloseEnding
 
   ; Windows runs this uninstaller from a copy of it in %TEMP%, which cannot
   ; take itself away: a hidden command does, once the copy has ended.

@@ -59,6 +59,13 @@ bool CloseFile(int file);
 bool RemoveFile(const std::string& path);
 // A file's bytes; none when it cannot be read.
 std::vector<unsigned char> ReadWholeFile(const std::string& path);
+// Keeps other programs from removing or changing a file while this copy
+// uses it, as Windows keeps a font file that it has added: a number to let go
+// of it by, or -1 when it cannot be held. On Linux, where a file's name cannot
+// be kept from its owner and the file is in the user's private folder, every
+// file counts as held.
+int HoldFile(const std::string& path);
+void LetGoOfFile(int held);
 // Whether a path names its file from the root (and drive) rather than from
 // the current folder.
 bool IsAbsolutePath(const std::string& path);

@@ -313,6 +313,10 @@ bool CloseFile(int file) { return close(file) == 0; }
 
 bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 
+int HoldFile(const std::string&) { return 0; }
+
+void LetGoOfFile(int) {}
+
 bool IsAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
 void ReleaseFolders()

@@ -119,6 +119,29 @@ bool CloseFile(int file)
 
 bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
 
+int HoldFile(const std::string& path)
+{
+    // Shared for reading alone: no one may write it, rename it or remove it
+    // until it is let go of.
+    const HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return -1;
+    OpenFiles& files = TheOpenFiles();
+    const int held = files.next++;
+    files.handles[held] = h;
+    return held;
+}
+
+void LetGoOfFile(int held)
+{
+    OpenFiles& files = TheOpenFiles();
+    if (const auto it = files.handles.find(held); it != files.handles.end()) {
+        CloseHandle(it->second);
+        files.handles.erase(it);
+    }
+}
+
 bool IsAbsolutePath(const std::string& path)
 {
     const auto separator = [](char c) { return c == '\\' || c == '/'; };

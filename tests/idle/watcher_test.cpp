@@ -1,11 +1,16 @@
 // dovrelin-idle's rules: when the saver comes and goes, as sequences of what
 // the desktop reports; and its options.
+#include "idle/display_name.h"
 #include "idle/options.h"
 #include "idle/watcher.h"
 #include "tests/option_rows_check.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -144,6 +149,59 @@ TEST(IdleOptions, WaitsAndSaverArguments)
         } else
             EXPECT_NE(error.find("--"), std::string::npos) << line << ": " << error;
     }
+}
+
+TEST(IdleOptions, LockAfter)
+{
+    const struct {
+        std::vector<std::string> args;
+        bool ok;
+        std::optional<unsigned> lockMs;
+    } cases[] = {
+        {{}, true, std::nullopt},
+        {{"--lock-after", "0.2"}, true, 12000},
+        {{"--lock-after=0"}, true, 0},
+        {{"--lock-after", "1440"}, true, 86400000},
+        {{"--lock-after", "1441"}, false, std::nullopt},
+        {{"--lock-after", "-1"}, false, std::nullopt},
+        {{"--lock-after"}, false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const auto options = idle::ParseOptions(c.args, error);
+        ASSERT_EQ(options.has_value(), c.ok) << (c.args.empty() ? "" : c.args.back()) << error;
+        if (options) {
+            EXPECT_EQ(options->LockAfterMs(), c.lockMs);
+        }
+    }
+}
+
+TEST(DisplayName, OneNameHoweverSpelled)
+{
+    const struct {
+        const char* display;
+        const char* name;
+    } x11[] = {
+        {":120", ":120"},       {":120.0", ":120"},           {"unix:120", ":120"},
+        {"unix:120.1", ":120"}, {"remote:10.0", "remote:10"}, {":1", ":1"},
+    };
+    for (const auto& c : x11)
+        EXPECT_EQ(idle::X11DisplayName(c.display), c.name) << c.display;
+    EXPECT_NE(idle::X11DisplayName(":1"), idle::X11DisplayName(":10"));
+
+    const std::string runtime = testing::TempDir() + "idle-display-" + std::to_string(getpid());
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    const std::string socket = runtime + "/wayland-1";
+    ASSERT_EQ(close(open(socket.c_str(), O_CREAT | O_WRONLY, 0600)), 0);
+    ASSERT_EQ(symlink(socket.c_str(), (runtime + "/link").c_str()), 0);
+    for (const std::string& spelled :
+         {std::string("wayland-1"), socket, runtime + "//./wayland-1", std::string("link"), runtime + "/link"})
+        EXPECT_EQ(idle::WaylandDisplayName(spelled, runtime), idle::WaylandDisplayName(socket, "/elsewhere"))
+            << spelled;
+    EXPECT_NE(idle::WaylandDisplayName("wayland-2", runtime), idle::WaylandDisplayName("wayland-1", runtime));
+    unlink((runtime + "/link").c_str());
+    unlink(socket.c_str());
+    rmdir(runtime.c_str());
 }
 
 TEST(IdleOptions, EachNumberRowHoldsItsRangeAndDefault)

@@ -33,7 +33,8 @@ class FrameBufferX(Xvfb):
 
     def __init__(self, width, height):
         self.folder = tempfile.mkdtemp(prefix="dovrelin-fb-")
-        super().__init__(width, height, "-fbdir", self.folder)
+        # No pointer drawn: the one the window manager gives the desktop would be taken for the saver's drawing.
+        super().__init__(width, height, "-fbdir", self.folder, "-nocursor")
 
     def __enter__(self):
         super().__enter__()

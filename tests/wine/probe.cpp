@@ -4,6 +4,9 @@
 //   probe preview SAVER   the preview draws into our window and ends with it
 //   probe preview-exit SAVER  the same, then this program ends, leaving its
 //                         window to the system
+//   probe preview-ended SAVER  a preview in our window, which must end by
+//                         itself within a minute, exit code 0 (the
+//                         uninstaller ends it)
 //   probe about SAVER     the About box is ours, with the program's two lines
 //   probe names SAVER QUOTATION_BYTES FONT_BYTES
 //                         the name Screen Saver Settings shows, the version's
@@ -13,7 +16,8 @@
 //                         program's About text, takes the speed, and is given
 //                         each file in turn through its file picker; then OK
 //   probe settings-restore HOST FONT ok|cancel
-//                         the built-in quotations back, then OK or Cancel
+//                         the dialog's report as it opens, the built-in
+//                         quotations back, then OK or Cancel
 //   probe reuse SAVER FOLDER  starts SAVER /s with the process number of the
 //                         killed copy whose folder FOLDER is: the folder is
 //                         renamed after the new copy's number before it runs
@@ -157,6 +161,24 @@ int Preview(const char* szSaver, bool bAbrupt)
     }
     DestroyWindow(hwnd);
     bOk = EndsWithZero(pi, 10000, "the saver still runs after our window went") && bOk;
+    return bOk ? 0 : 1;
+}
+
+int PreviewEnded(const char* szSaver)
+{
+    HWND hwnd = MakeWindow("Dovrelin preview probe", 152, 112);
+    Pump(300);
+    PROCESS_INFORMATION pi;
+    if (!Start(szSaver, "/p ", hwnd, pi))
+        return 1;
+    HWND hwndChild = nullptr;
+    for (int i = 0; i < 100 && !hwndChild; i++) {
+        Pump(100);
+        hwndChild = FindWindowExA(hwnd, nullptr, "TamrelScreenSaver", nullptr);
+    }
+    std::printf("saver window in ours: %s\n", hwndChild ? "yes" : "no");
+    const bool bOk = EndsWithZero(pi, 60000, "the preview did not end") && hwndChild;
+    DestroyWindow(hwnd);
     return bOk ? 0 : 1;
 }
 
@@ -345,6 +367,7 @@ int RestoreBuiltIn(const char* szHost, const char* szFont, bool bOk)
         return 1;
     PrintLines("speed", TextOf(GetDlgItem(hwndDialog, settings::kSpeedText)));
     PrintLines("quotations", TextOf(GetDlgItem(hwndDialog, settings::kQuotesName)));
+    PrintLines("report", TextOf(GetDlgItem(hwndDialog, settings::kQuotesReport)));
     const HWND hwndName = GetDlgItem(hwndDialog, settings::kQuotesName);
     const std::wstring was = TextOf(hwndName);
     Press(hwndDialog, settings::kBuiltInQuotes);
@@ -377,7 +400,7 @@ int Names(const char* szSaver, DWORD cbQuotations, DWORD cbFont)
         VerQueryValueA(strVersion.data(), "\\StringFileInfo\\040904E4\\FileDescription", &pv, &cch))
         szDescription = static_cast<const char*>(pv);
     std::printf("file description: %s\n", szDescription);
-    bOk = bOk && std::strcmp(szDescription, "SCRNSAVE :Dovrelin-from the Sages") == 0;
+    bOk = bOk && std::strcmp(szDescription, "Dovrelin screen saver") == 0;
 
     const struct {
         WORD wType;
@@ -423,6 +446,8 @@ int main(int argc, char** argv)
         return Preview(argv[2], false);
     if (argc == 3 && std::strcmp(argv[1], "preview-exit") == 0)
         return Preview(argv[2], true);
+    if (argc == 3 && std::strcmp(argv[1], "preview-ended") == 0)
+        return PreviewEnded(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "about") == 0)
         return About(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "reuse") == 0)
@@ -434,7 +459,7 @@ int main(int argc, char** argv)
     if (argc == 5 && std::strcmp(argv[1], "settings-restore") == 0)
         return RestoreBuiltIn(argv[2], argv[3], std::strcmp(argv[4], "ok") == 0);
     std::fprintf(stderr,
-                 "usage: probe preview|preview-exit|about SAVER, probe reuse SAVER FOLDER,\n"
+                 "usage: probe preview|preview-exit|preview-ended|about SAVER, probe reuse SAVER FOLDER,\n"
                  "       probe names SAVER QUOTATION_BYTES FONT_BYTES, probe settings HOST FONT SPEED FILE...,\n"
                  "       or probe settings-restore HOST FONT ok|cancel\n");
     return 2;

@@ -3,10 +3,10 @@
 # the test's own, made once for all cases and removed afterwards: installed
 # by dovrelin-setup.exe (when it is built; SETUP is "none" otherwise) and run
 # from there, its settings dialog, and uninstalled.
-#   run.sh SAVER PROBE PREVIEW_TEST SETTINGS_HOST SETUP VERSION SCREENSHOT_FOLDER
+#   run.sh SAVER PROBE PREVIEW_TEST SETTINGS_HOST LOOK_TEST SETUP VERSION SCREENSHOT_FOLDER
 # Exit code 0: every case held; 1: a case failed; 77: Wine cannot run here.
 set -u
-saver=$1 probe=$2 preview_test=$3 settings_host=$4 setup=$5 version=$6 shots=$7
+saver=$1 probe=$2 preview_test=$3 settings_host=$4 look_test=$5 setup=$6 version=$7 shots=$8
 built=$saver
 
 needs="Xvfb xdotool import convert python3"
@@ -18,7 +18,8 @@ xvfb=$!
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.2; done
 [ -s "$work/display" ] || skip "Xvfb did not start: $(tail -n 1 "$work/xvfb.log")"
 export DISPLAY=":$(cat "$work/display")"
-echo "X server $DISPLAY; making a Wine prefix"
+window_manager
+echo "X server $DISPLAY with openbox; making a Wine prefix"
 make_prefix
 
 rm -rf "$shots"
@@ -110,6 +111,14 @@ timeout 60 wine "$probe" names "$saver_w" "$quotation_bytes" "$font_bytes" >"$wo
 code=$?
 show "$work/probe-names.log"
 if [ "$code" -eq 0 ]; then ok "its name, description and resources"; else fail "its name, description or resources"; fi
+timeout 60 wine "$look_test" "$saver_w" >"$work/look.log" 2>&1
+code=$?
+show "$work/look.log"
+if [ "$code" -eq 0 ]; then
+  ok "the look of today's Windows: Common Controls 6, Per-Monitor v2, the dialog in the shell's font at 100 to 200 %"
+else
+  fail "the manifest or the settings dialog's template"
+fi
 
 desktop='HKCU\Control Panel\Desktop'
 entry='Software\Microsoft\Windows\CurrentVersion\Uninstall\Dovrelin'
@@ -145,6 +154,17 @@ else
     ok "the chosen screen saver; the Uninstall entry with its name, version $version, icon, size ($size KB) and the saver chosen before"
   else
     fail "$wrong"
+  fi
+  # Another saver chosen since, the Start menu's entry makes Dovrelin the saver again.
+  shortcut="$roaming/Microsoft/Windows/Start Menu/Programs/Dovrelin screen saver.lnk"
+  wine reg add "$desktop" /v SCRNSAVE.EXE /d 'C:\other.scr' /f >/dev/null 2>&1
+  timeout 60 wine start /wait "$(winepath -w "$shortcut")" >"$work/shortcut.log" 2>&1
+  code=$?
+  wrong=$(expect_values "$desktop" "SCRNSAVE.EXE=$saver_w" "ScreenSaveActive=1")
+  if [ -f "$shortcut" ] && [ "$code" -eq 0 ] && [ -z "$wrong" ]; then
+    ok "the Start menu's entry Dovrelin screen saver, another saver chosen: Dovrelin is the screen saver again"
+  else
+    fail "the Start menu's entry ($([ -f "$shortcut" ] && echo there || echo missing), exit code $code): $wrong"
   fi
 fi
 
@@ -304,6 +324,26 @@ xdotool key space
 wait_for 60 "$probe_pid"
 ended_clean "$work/probe-reuse.log" $? "the copy with the killed copy's number, ended by a key"
 
+echo "--- its files deleted under it, as a program deletes them"
+timeout 300 wine "$saver" /s >"$work/deleted.log" 2>&1 &
+deleted_pid=$!
+credits_shown 60 || fail "the copy whose files are deleted did not show the credits"
+folder=$(find "$local_app_data/Dovrelin" -mindepth 1 -maxdepth 1 -type d | head -n 1)
+had=$(ls "$folder" 2>/dev/null | tr '\n' ' ')
+for f in "$folder"/*; do wine cmd /c del /f /q "$(winepath -w "$f")" >/dev/null 2>&1; done
+kept=$(ls "$folder" 2>/dev/null | tr '\n' ' ')
+started=$(date +%s%N)
+xdotool key space
+wait_for 30 "$deleted_pid"
+code=$?
+took=$((($(date +%s%N) - started) / 1000000))
+if [ "$(echo $had | wc -w)" -eq 4 ] && [ "$kept" = "$had" ] && [ "$took" -le 2000 ]; then
+  ok "held while it runs: $kept; a key then ended it in $took ms"
+else
+  fail "after its files were deleted: kept $kept; a key ended it in $took ms"
+fi
+ended_clean "$work/deleted.log" "$code" "the copy whose files were deleted"
+
 echo "--- the settings dialog"
 # The user's own files, in a folder of theirs.
 mine="$drive/my quotations"
@@ -377,23 +417,32 @@ timeout 120 wine "$saver" /s >"$work/own.log" 2>&1 &
 own_pid=$!
 if screen_shows '#FFC800' 60; then ok "/s then shows the user's quotation, in its colour"; else fail "/s did not show the user's quotation"; fi
 end_saver "$own_pid"
-# A file broken since it was chosen: said once, and the built-in quotations shown.
+# A file broken since it was chosen: the built-in quotations shown, and the
+# first show says so in its notice, light on dark grey; the next does not.
 cp "$converted" "$work/converted.good"
 printf 'NEW broken\nArial\n9 1 2 3\n' >"$converted"
-timeout 120 wine "$saver" /s >"$work/broken.log" 2>&1 &
-own_pid=$!
-if screen_shows '#FF0066' 60 && [ "$(grep -c 'quotations.inp:3:' "$work/broken.log")" -eq 1 ]; then
-  ok "a file broken since: its problem said once, the built-in quotations shown"
-else
-  fail "a file broken since: $(tr '\n' ' ' <"$work/broken.log")"
-fi
-end_saver "$own_pid"
-cp "$work/converted.good" "$converted"
+for show in first second; do
+  timeout 120 wine "$saver" /s >"$work/broken.log" 2>&1 &
+  own_pid=$!
+  screen_shows '#FF0066' 60
+  cp "$work/shot.png" "$shots/broken-$show.png"
+  box=$(pixels "$work/shot.png" '#202020')
+  if [ "$(grep -c 'quotations.inp:3:' "$work/broken.log")" -eq 1 ] && [ "$(pixels "$work/shot.png" '#FF0066')" -ge 200 ] &&
+     { { [ $show = first ] && [ "$box" -ge 2000 ]; } || { [ $show = second ] && [ "$box" -eq 0 ]; }; }; then
+    ok "a file broken since, the $show show: the built-in quotations, the problem on stderr, $box pixels of the notice's box"
+  else
+    fail "a file broken since, the $show show: $box pixels of the notice's box; $(tr '\n' ' ' <"$work/broken.log")"
+  fi
+  end_saver "$own_pid"
+done
 
 for closed in cancel ok; do
   timeout 120 wine "$probe" settings-restore "$host_w" "$font_w" "$closed" >"$work/probe-restore.log" 2>&1
   code=$?
   show "$work/probe-restore.log"
+  # The dialog says the file is broken, until the built-in quotations are back.
+  [ $closed = ok ] || grep -q '^report: .*quotations.inp:3: ' "$work/probe-restore.log" ||
+    code="$code, the file broken since not said as the dialog opened"
   grep -qxF 'quotations: Your file: C:\my quotations\good.txt' "$work/probe-restore.log" &&
     grep -qxF 'speed: 2.5' "$work/probe-restore.log" && grep -qxF 'quotations: The built-in quotations.' "$work/probe-restore.log" ||
     code="$code, not the settings saved, or the built-in quotations not back"
@@ -405,11 +454,29 @@ for closed in cancel ok; do
     fail "the built-in quotations back, then $closed: $code"
   fi
 done
+cp "$work/converted.good" "$converted"
 
 if [ "$setup" != none ]; then
-  echo "--- the uninstaller"
+  echo "--- the uninstaller, while the saver and a preview of it run"
+  timeout 300 wine "$saver" /s >"$work/running.log" 2>&1 &
+  running_pid=$!
+  credits_shown 60 || fail "the saver to be uninstalled under did not show the credits"
+  timeout 120 wine "$probe" preview-ended "$saver_w" >"$work/probe-ended.log" 2>&1 &
+  probe_pid=$!
+  wait_until 30 '[ "$(find "$local_app_data/Dovrelin" -mindepth 1 -maxdepth 1 -name "preview-*" | wc -l)" -eq 1 ]' ||
+    fail "the preview did not start"
   # It goes on in a copy of itself in %TEMP%, which takes itself away at the end.
   timeout 60 wine "$uninstaller_w" /S >/dev/null 2>&1
+  wait_for 30 "$running_pid"
+  code=$?
+  wait_for 60 "$probe_pid"
+  preview_code=$?
+  show "$work/probe-ended.log"
+  if [ "$code" -eq 0 ] && [ "$preview_code" -eq 0 ]; then
+    ok "the uninstaller ended the saver and its preview, exit 0"
+  else
+    fail "the uninstaller and the running saver: exit code $code, the preview's probe $preview_code"
+  fi
   wait_until 60 '[ ! -e "$installed" ] && [ -z "$(ls -A "$temp" 2>/dev/null)" ]' || fail "the uninstaller did not end"
   wrong=$(expect_values "$desktop" "SCRNSAVE.EXE=$before")
   has_key "HKCU\\$entry" && wrong="$wrong; the Uninstall entry stays"
@@ -429,9 +496,10 @@ if [ "$setup" != none ]; then
   system_saver='C:\windows\system32\dovrelin.scr'
   wrong=$(expect_values "$desktop" "SCRNSAVE.EXE=$system_saver"
           expect_values "HKLM\\$entry" "DisplayIcon=$system_saver,0" "DisplayVersion=$version")
+  everyones_shortcut="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Dovrelin screen saver.lnk"
   if [ "$code" -eq 0 ] && [ -z "$wrong" ] && cmp -s "$built" "$drive/windows/system32/dovrelin.scr" &&
-     [ -f "$drive/Program Files/Dovrelin/uninstall.exe" ]; then
-    ok "/AllUsers: the saver in the system folder, where Screen Saver Settings lists it for everyone, and the machine's Uninstall entry"
+     [ -f "$drive/Program Files/Dovrelin/uninstall.exe" ] && [ -f "$everyones_shortcut" ]; then
+    ok "/AllUsers: the saver in the system folder, where Screen Saver Settings lists it for everyone, the machine's Uninstall entry and everyone's Start menu entry"
   else
     fail "/AllUsers: exit code $code $wrong"
   fi
@@ -442,6 +510,7 @@ if [ "$setup" != none ]; then
   wrong=$(expect_values "$desktop" 'SCRNSAVE.EXE=C:\other.scr')
   has_key "HKLM\\$entry" && wrong="$wrong; the Uninstall entry stays"
   [ -e "$drive/windows/system32/dovrelin.scr" ] && wrong="$wrong; the saver stays"
+  [ -e "$everyones_shortcut" ] && wrong="$wrong; the Start menu entry stays"
   if [ -z "$wrong" ]; then ok "/AllUsers /S uninstalled, leaving the screen saver the user chose since"; else fail "$wrong"; fi
 fi
 

@@ -1,13 +1,14 @@
 """What the Windows build's tests and benchmarks in Python share: the Wine
 prefix (the one the test wine_prefix made, named by DOVRELIN_WINE_PREFIX, or
-one of their own), programs started in it on an X server, Wine's processes
-found, its server stopped, the saver's files that are left, and the lines
-a case prints."""
+one of their own), programs started in it on an X server with a window
+manager, Wine's processes found, its server stopped, the saver's files that
+are left, and the lines a case prints."""
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 SKIP = 77
 failures = []
@@ -36,9 +37,10 @@ class Wine:
     """A Wine prefix, its server stopped when done with."""
 
     def __enter__(self):
-        for tool in ("wine", "wineboot", "wineserver", "winepath"):
+        for tool in ("wine", "wineboot", "wineserver", "winepath", "openbox", "xprop"):
             if not shutil.which(tool):
                 skip("%s is not installed (scripts/setup installs it)" % tool)
+        self.managers = {}
         self.own = None
         self.prefix = os.environ.get("DOVRELIN_WINE_PREFIX", "")
         if not self.prefix:
@@ -57,11 +59,27 @@ class Wine:
 
     def __exit__(self, *_):
         self.stop()
+        for manager in self.managers.values():
+            manager.terminate()
+            manager.wait()
         if self.own:
             shutil.rmtree(self.own, ignore_errors=True)
 
+    def manage(self, x):
+        """A window manager on the X server `x`, as every desktop has: without one, Wine waits 2 s for an
+        answer that never comes each time a full-screen window ends, which Windows does not."""
+        if x.display in self.managers:
+            return
+        self.managers[x.display] = subprocess.Popen(["openbox", "--sm-disable"], env=x.env,
+                                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and "window id" not in x.run("xprop", "-root",
+                                                                       "_NET_SUPPORTING_WM_CHECK").stdout:
+            time.sleep(0.1)
+
     def start(self, x, program, *args, log=None):
-        """A Windows program started on the X server `x`."""
+        """A Windows program started on the X server `x`, under a window manager."""
+        self.manage(x)
         return subprocess.Popen(["wine", program] + list(args), env=dict(self.env, DISPLAY=x.display),
                                 stdout=log or subprocess.DEVNULL, stderr=subprocess.STDOUT if log else subprocess.DEVNULL)
 

@@ -1,9 +1,9 @@
 # What the Windows build's tests under Wine share, sourced by each: the
 # lines a case prints, a folder of the test's own ($work) that goes at the
-# end with every Wine process of its prefix and the X server if one was
-# started ($xvfb), and the Wine prefix that make_prefix gives: the one that
-# the test wine_prefix made for the saver's tests (DOVRELIN_WINE_PREFIX),
-# else one in the test's folder.
+# end with every Wine process of its prefix, the X server if one was started
+# ($xvfb) and its window manager ($wm), and the Wine prefix that make_prefix
+# gives: the one that the test wine_prefix made for the saver's tests
+# (DOVRELIN_WINE_PREFIX), else one in the test's folder.
 #   needs="TOOL ..."; . wine_prefix.sh     the tools the test needs besides Wine
 failed=0
 skip() { printf 'SKIPPED: %s\n' "$*"; exit 77; }
@@ -15,14 +15,29 @@ for tool in wine wineboot wineserver winepath timeout ${needs:-}; do
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/dovrelin-wine.XXXXXX")
-xvfb=""
+xvfb="" wm=""
 cleanup() {
   [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null && wait "$wm" 2>/dev/null
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 1' HUP INT PIPE TERM
+
+# A window manager on $DISPLAY ($wm), as every desktop has: without one,
+# Wine waits 2 s for an answer that never comes each time a full-screen
+# window ends, which Windows does not.
+window_manager() {
+  command -v openbox >/dev/null 2>&1 || skip "openbox is not installed (scripts/setup installs it)"
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm=$!
+  for _ in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.2
+  done
+  skip "openbox did not start on $DISPLAY"
+}
 
 make_prefix() {
   export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d"

@@ -17,7 +17,7 @@ namespace {
 
 class Win32Backend : public Backend {
 public:
-    explicit Win32Backend(const Options& options) : options_(options) {}
+    Win32Backend(const Options& options, const std::string& notice) : options_(options), notice_(notice) {}
 
     int64_t NowUs() override { return ClockUs(); }
     bool Open(std::string& error) override;
@@ -60,6 +60,7 @@ private:
     bool Show();
 
     Options options_;
+    std::string notice_;
     uintptr_t parent_ = 0; // the preview's window
     ScreenRect area_;
     std::vector<ScreenRect> others_;
@@ -122,7 +123,7 @@ bool Win32Backend::Show()
         return true;
     if (!failure_.empty())
         return false;
-    screen_ = Screen::Open(area_, others_, parent_, failure_);
+    screen_ = Screen::Open(area_, others_, parent_, notice_, failure_);
     if (!screen_)
         return false;
     const Extent size = screen_->Size();
@@ -140,6 +141,9 @@ void Win32Backend::Pump(std::vector<Event>& events)
 
 } // namespace
 
-std::unique_ptr<Backend> MakeWin32Backend(const Options& options) { return std::make_unique<Win32Backend>(options); }
+std::unique_ptr<Backend> MakeWin32Backend(const Options& options, const std::string& notice)
+{
+    return std::make_unique<Win32Backend>(options, notice);
+}
 
 } // namespace platform::host::win32

@@ -7,6 +7,8 @@
 
 namespace platform::host::win32 {
 
-std::unique_ptr<Backend> MakeWin32Backend(const Options& options);
+// `notice`, when not empty, is shown in a small box over the full-screen
+// picture for as long as it runs.
+std::unique_ptr<Backend> MakeWin32Backend(const Options& options, const std::string& notice = {});
 
 } // namespace platform::host::win32

@@ -7,12 +7,14 @@ namespace {
 
 bool Anywhere(const Options&) { return true; }
 
+std::unique_ptr<Backend> Make(const Options& options) { return win32::MakeWin32Backend(options); }
+
 } // namespace
 
 const std::vector<BackendRow>& Backends()
 {
     static const std::vector<BackendRow> rows = {
-        {"win32", Anywhere, win32::MakeWin32Backend, nullptr},
+        {"win32", Anywhere, Make, nullptr},
     };
     return rows;
 }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform::host::win32 {
 
@@ -34,6 +35,20 @@ uintptr_t WindowNumber(const char* sz)
     return static_cast<uintptr_t>(n);
 }
 
+// Whether the switch at `sz` (its letters, after the '/' or '-') is `word`
+// alone, in any case.
+bool IsWord(const char* sz, const char* word)
+{
+    const size_t n = std::strlen(word);
+    for (size_t i = 0; i < n; i++)
+        if (std::tolower(static_cast<unsigned char>(sz[i])) != word[i])
+            return false;
+    sz += n;
+    while (IsBlank(*sz))
+        sz++;
+    return *sz == '\0';
+}
+
 } // namespace
 
 SaverCommand ParseCommandLine(const char* szCmdLine)
@@ -45,6 +60,8 @@ SaverCommand ParseCommandLine(const char* szCmdLine)
         return {Mode::Configure, 0};
     if (*sz != '/' && *sz != '-')
         return {Mode::Run, 0};
+    if (IsWord(sz + 1, "install"))
+        return {Mode::Install, 0};
     switch (std::tolower(static_cast<unsigned char>(sz[1]))) {
     case 'c': return {Mode::Configure, WindowNumber(sz + 2)};
     case 'a': return {Mode::ChangePassword, 0};

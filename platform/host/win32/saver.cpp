@@ -1,7 +1,10 @@
 #include "platform/host/win32/saver.h"
 
 #include "platform/host/host.h"
+#include "platform/host/win32/backend.h"
+#include "platform/host/win32/broken_quotes.h"
 #include "platform/host/win32/command_line.h"
+#include "platform/host/win32/current_saver.h"
 #include "platform/host/win32/settings.h"
 #include "platform/resources.h"
 #include "quotes/quotes.h"
@@ -17,6 +20,7 @@ std::optional<Options> SaverOptions(const std::string& line, int& code, std::str
     options.commandLine = "/s";
     switch (command.mode) {
     case Mode::ChangePassword: code = 0; return std::nullopt; // the saver has no password
+    case Mode::Install: code = MakeCurrentSaver(error) ? 0 : 2; return std::nullopt;
     case Mode::Invalid:
         error = "/p needs the number of the window to preview in: \"" + line + "\"";
         code = 2;
@@ -38,17 +42,19 @@ std::optional<Options> SaverOptions(const std::string& line, int& code, std::str
 
 int RunSaver(const Options& options, std::string& error)
 {
-    // A file that has become unreadable or broken since it was chosen is said
-    // once (its lines on stderr), and the built-in quotations shown.
+    // A file that has become unreadable or broken since it was chosen: its
+    // lines on stderr, the built-in quotations shown, and the first show
+    // after it broke says so on the screen (broken_quotes.h).
     std::vector<Resource> resources;
     std::string quotations;
-    if (!quotes::ResourcesWithQuotations(options.quotesFile, ProgramResources(), resources, quotations))
+    const bool taken = quotes::ResourcesWithQuotations(options.quotesFile, ProgramResources(), resources, quotations);
+    if (!taken)
         resources.assign(ProgramResources().begin(), ProgramResources().end());
     InstallResources(resources);
-    std::unique_ptr<Backend> backend = Host::Pick(options, error);
-    if (!backend)
-        return 2;
-    Host host(options, std::move(backend));
+    std::string notice;
+    if (!options.quotesFile.empty() && !options.windowId && options.commandLine == "/s")
+        notice = NoticeOnce(options.quotesFile, LoadSettings().quotesSource, !taken);
+    Host host(options, MakeWin32Backend(options, notice));
     return host.Run(error);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/host/win32/screen.h"
 
+#include "platform/host/win32/notice.h"
 #include "platform/host/win32/wide.h"
 
 #include <windows.h>
@@ -17,8 +18,13 @@ namespace platform::host::win32 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"TamrelScreenSaver"; // the saver's own class name, as tools look for it
-// How often a preview looks whether the window it lives in is still there.
-constexpr int64_t kPreviewWatchUs = 500000;
+// How often a copy looks whether it is asked to end from outside, and a
+// preview whether the window it lives in is still there.
+constexpr int64_t kWatchUs = 500000;
+// The event that the uninstaller sets to end every copy of the saver in the
+// session, full screen or preview, before it takes the program away
+// (packaging/windows/dovrelin.nsi names it too).
+constexpr wchar_t kEndEvent[] = L"Local\\Dovrelin.EndEveryCopy";
 // A wait shorter than this, between two of the program's writes, does not
 // watch the message queue: input waits for the next look at it.
 constexpr int64_t kWatchQueueUs = 20000;
@@ -45,7 +51,8 @@ public:
     WindowScreen(const WindowScreen&) = delete;
     WindowScreen& operator=(const WindowScreen&) = delete;
 
-    bool Make(const ScreenRect& saver, const std::vector<ScreenRect>& black, HWND parent, std::string& error);
+    bool Make(const ScreenRect& saver, const std::vector<ScreenRect>& black, HWND parent, const std::string& notice,
+              std::string& error);
 
     uint8_t* Pixels() override { return static_cast<uint8_t*>(bits_); }
     int Pitch() const override { return size_.width * 4; }
@@ -66,7 +73,9 @@ private:
     HWND parent_ = nullptr;
     HANDLE parentProgram_ = nullptr;
     bool parentGone_ = false;
-    int64_t watchedUs_ = 0; // when the preview last looked for its parent
+    HANDLE ending_ = nullptr; // set from outside: every copy ends
+    bool endAsked_ = false;
+    int64_t watchedUs_ = 0; // when the copy last looked for its parent and the ending
     HDC window_ = nullptr;  // the saver window's own DC
     HDC memory_ = nullptr;
     HBITMAP picture_ = nullptr;
@@ -103,7 +112,8 @@ bool RegisterClassOnce()
     return registered;
 }
 
-bool WindowScreen::Make(const ScreenRect& saver, const std::vector<ScreenRect>& black, HWND parent, std::string& error)
+bool WindowScreen::Make(const ScreenRect& saver, const std::vector<ScreenRect>& black, HWND parent,
+                        const std::string& notice, std::string& error)
 {
     if (!RegisterClassOnce()) {
         error = "cannot register the saver's window class";
@@ -126,7 +136,8 @@ bool WindowScreen::Make(const ScreenRect& saver, const std::vector<ScreenRect>& 
         GetWindowThreadProcessId(parent, &program);
         parentProgram_ = OpenProcess(SYNCHRONIZE, FALSE, program);
     } else {
-        saver_ = make(saver, WS_EX_TOPMOST, WS_POPUP, nullptr);
+        // Its frames are drawn around the notice, when it has one.
+        saver_ = make(saver, WS_EX_TOPMOST, WS_POPUP | WS_CLIPCHILDREN, nullptr);
         for (const ScreenRect& a : black)
             if (HWND hwnd = make(a, WS_EX_TOPMOST, WS_POPUP, nullptr))
                 black_.push_back(hwnd);
@@ -161,6 +172,9 @@ bool WindowScreen::Make(const ScreenRect& saver, const std::vector<ScreenRect>& 
         timer_ = CreateWaitableTimerW(nullptr, FALSE, nullptr);
         finePeriod_ = timeBeginPeriod(1) == TIMERR_NOERROR;
     }
+    ending_ = CreateEventW(nullptr, TRUE, FALSE, kEndEvent);
+    if (!parent && !notice.empty())
+        OpenNotice(saver_, notice); // said on stderr too, when it cannot be shown
     if (!parent) {
         for (HWND hwnd : black_)
             ShowWindow(hwnd, SW_SHOWNA);
@@ -189,6 +203,8 @@ WindowScreen::~WindowScreen()
         DeleteObject(picture_);
     if (timer_)
         CloseHandle(timer_);
+    if (ending_)
+        CloseHandle(ending_);
     if (finePeriod_)
         timeEndPeriod(1);
     if (parentProgram_)
@@ -327,7 +343,7 @@ void WindowScreen::Sleep(int64_t untilUs)
 {
     int64_t waitUs = untilUs < 0 ? -1 : std::max<int64_t>(0, untilUs - ClockUs());
     if (parent_)
-        waitUs = waitUs < 0 ? kPreviewWatchUs : std::min(waitUs, kPreviewWatchUs);
+        waitUs = waitUs < 0 ? kWatchUs : std::min(waitUs, kWatchUs);
     LARGE_INTEGER due;
     due.QuadPart = -waitUs * 10; // relative, in 100 ns
     // The timer goes off once; a wait that ended for a message leaves it
@@ -343,26 +359,39 @@ void WindowScreen::Sleep(int64_t untilUs)
         return;
     }
     peekDue_ = true;
-    if (waitUs < 0)
-        MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    else if (timer_ && SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE))
-        MsgWaitForMultipleObjectsEx(1, &timer_, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    else
-        MsgWaitForMultipleObjectsEx(0, nullptr, DWORD((waitUs + 999) / 1000), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    // The ending first: a wait it ends says so by its index, 0.
+    HANDLE handles[2];
+    DWORD count = 0;
+    if (ending_)
+        handles[count++] = ending_;
+    DWORD woke;
+    if (waitUs < 0) {
+        woke = MsgWaitForMultipleObjectsEx(count, handles, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    } else if (timer_ && SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE)) {
+        handles[count++] = timer_;
+        woke = MsgWaitForMultipleObjectsEx(count, handles, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    } else {
+        woke =
+            MsgWaitForMultipleObjectsEx(count, handles, DWORD((waitUs + 999) / 1000), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+    endAsked_ = endAsked_ || (ending_ && woke == WAIT_OBJECT_0);
 }
 
 bool WindowScreen::Gone()
 {
-    if (destroyed_ || parentGone_)
+    if (destroyed_ || parentGone_ || endAsked_)
         return true;
     // Each look asks the system (under Wine, its server): now and then.
     const int64_t now = ClockUs();
-    if (!parent_ || now - watchedUs_ < kPreviewWatchUs)
+    if (now - watchedUs_ < kWatchUs)
         return false;
     watchedUs_ = now;
-    const bool programEnded = parentProgram_ && WaitForSingleObject(parentProgram_, 0) == WAIT_OBJECT_0;
-    parentGone_ = programEnded || !IsWindow(parent_);
-    return parentGone_;
+    endAsked_ = ending_ && WaitForSingleObject(ending_, 0) == WAIT_OBJECT_0;
+    if (parent_) {
+        const bool programEnded = parentProgram_ && WaitForSingleObject(parentProgram_, 0) == WAIT_OBJECT_0;
+        parentGone_ = programEnded || !IsWindow(parent_);
+    }
+    return parentGone_ || endAsked_;
 }
 
 void WindowScreen::ShowCursor(bool shown)
@@ -395,8 +424,8 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data)
 
 std::vector<ScreenRect> Monitors()
 {
-    // Real pixels, not the desktop's scaled ones.
-    SetProcessDPIAware();
+    // Real pixels, not the desktop's scaled ones: the manifest makes the
+    // program aware of each monitor's scale.
     std::vector<ScreenRect> list;
     EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&list));
     if (list.empty())
@@ -447,10 +476,10 @@ int ShowMessageBox(const std::string& text, const std::string& caption, unsigned
 }
 
 std::unique_ptr<Screen> Screen::Open(const ScreenRect& saver, const std::vector<ScreenRect>& black, uintptr_t parent,
-                                     std::string& error)
+                                     const std::string& notice, std::string& error)
 {
     auto screen = std::make_unique<WindowScreen>();
-    if (!screen->Make(saver, black, reinterpret_cast<HWND>(parent), error))
+    if (!screen->Make(saver, black, reinterpret_cast<HWND>(parent), notice, error))
         return nullptr;
     return screen;
 }

@@ -29,11 +29,12 @@ int ShowMessageBox(const std::string& text, const std::string& caption, unsigned
 
 class Screen {
 public:
-    // Full screen on `saver`, every area of `black` covered in black, topmost;
+    // Full screen on `saver`, every area of `black` covered in black, topmost,
+    // with `notice` (UTF-8; empty for none) in a small box at its top left;
     // or, with a `parent`, a child filling its client area that takes no
     // input and ends with it (a preview). Nothing (with a reason) on failure.
     static std::unique_ptr<Screen> Open(const ScreenRect& saver, const std::vector<ScreenRect>& black, uintptr_t parent,
-                                        std::string& error);
+                                        const std::string& notice, std::string& error);
     virtual ~Screen() = default;
 
     // The saver window's picture: 32-bit pixels (blue in the low byte),
@@ -51,7 +52,8 @@ public:
     // Sleeps until `untilUs` on ClockUs() (-1: without end), waking for any
     // message.
     virtual void Sleep(int64_t untilUs) = 0;
-    // Whether the window (or a preview's parent, or its program) is gone.
+    // Whether the window (or a preview's parent, or its program) is gone, or
+    // every copy is asked to end (the uninstaller asks).
     virtual bool Gone() = 0;
     virtual void ShowCursor(bool shown) = 0;
 };

@@ -1,6 +1,7 @@
 #include "platform/host/win32/settings_dialog.h"
 
-#include "platform/host/speed.h"
+#include "platform/host/options.h"
+#include "platform/host/win32/broken_quotes.h"
 #include "platform/host/win32/files.h"
 #include "platform/host/win32/settings.h"
 #include "platform/host/win32/wide.h"
@@ -20,14 +21,22 @@
 namespace platform::host::win32 {
 namespace {
 
+constexpr WORD kFontPoints = 8;
+constexpr wchar_t kFontFace[] = L"MS Shell Dlg 2";
+
 // A dialog template made in memory, so that the dialog needs no resource in
-// the program's file.
+// the program's file: the extended form, in the shell's own font (Segoe UI on
+// Windows 10 and 11), its sizes in dialog units, which grow with that font at
+// every scale.
 class DialogTemplate {
 public:
     DialogTemplate(const std::wstring& title, short cx, short cy)
     {
-        Dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER);
-        Dword(0);
+        Word(1);      // the extended template's version
+        Word(0xFFFF); // and its signature
+        Dword(0);     // no help
+        Dword(0);     // no extended style
+        Dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SHELLFONT | DS_CENTER);
         count_ = words_.size();
         Word(0);
         for (const short n : {short(0), short(0), cx, cy})
@@ -35,8 +44,10 @@ public:
         Word(0); // no menu
         Word(0); // the dialog class
         String(title);
-        Word(8);
-        String(L"MS Shell Dlg");
+        Word(kFontPoints);
+        Word(FW_NORMAL);
+        Word(MAKEWORD(FALSE, DEFAULT_CHARSET)); // not italic
+        String(kFontFace);
     }
 
     // A control of a predefined class (an atom) or of a class by name.
@@ -45,11 +56,12 @@ public:
     {
         if (words_.size() % 2)
             Word(0); // each control starts on a DWORD
+        Dword(0);    // no help
+        Dword(0);    // no extended style
         Dword(style | WS_CHILD | WS_VISIBLE);
-        Dword(0);
         for (const short n : {x, y, cx, cy})
             Word(WORD(n));
-        Word(WORD(id));
+        Dword(DWORD(id));
         if (className) {
             String(className);
         } else {
@@ -62,6 +74,7 @@ public:
     }
 
     const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
+    const std::vector<WORD>& Words() const { return words_; }
 
 private:
     void Word(WORD w) { words_.push_back(w); }
@@ -82,33 +95,35 @@ private:
 
 constexpr WORD kButton = 0x0080, kEdit = 0x0081, kStatic = 0x0082;
 
-// The slider runs over the speeds by tenfolds, so that slow speeds get as
-// much of it as fast ones.
+// The slider runs over the speeds that --speed takes, from its row, by
+// tenfolds, so that slow speeds get as much of it as fast ones.
 constexpr int kStepsPerTenfold = 100;
+
+const OptionNumbers& Speeds() { return *FindOption(HostOptionRows(), "--speed")->numbers; }
 
 int PositionOf(double speed)
 {
-    if (speed <= kSpeedSlowest)
+    if (speed <= Speeds().low)
         return 0;
-    return int(std::lround(std::log10(std::min(speed, kSpeedFastest) / kSpeedSlowest) * kStepsPerTenfold));
+    return int(std::lround(std::log10(std::min(speed, Speeds().high) / Speeds().low) * kStepsPerTenfold));
 }
 
 // The speed at a place on the slider, to three significant digits.
 double SpeedAt(int position)
 {
-    const double speed = kSpeedSlowest * std::pow(10.0, double(position) / kStepsPerTenfold);
+    const double speed = Speeds().low * std::pow(10.0, double(position) / kStepsPerTenfold);
     const int digits = 2 - int(std::floor(std::log10(speed)));
     double scale = 1;
     for (int i = 0; i < std::abs(digits); ++i)
         scale *= 10;
     const double rounded = digits >= 0 ? std::round(speed * scale) / scale : std::round(speed / scale) * scale;
-    return std::clamp(rounded, kSpeedSlowest, kSpeedFastest);
+    return std::clamp(rounded, Speeds().low, Speeds().high);
 }
 
 std::wstring SpeedHint()
 {
-    return L"2 is twice as fast, 0.5 half as fast, 0 draws at once; from " + ToWide(SpeedText(kSpeedSlowest)) +
-           L" to " + ToWide(SpeedText(kSpeedFastest)) + L".";
+    return L"2 is twice as fast, 0.5 half as fast, 0 draws at once; from " + ToWide(SpeedText(Speeds().low)) + L" to " +
+           ToWide(SpeedText(Speeds().high)) + L".";
 }
 
 // The About text's lines, without the blanks that centred them in a box.
@@ -148,6 +163,18 @@ void ShowQuotations(HWND dialog, const Dialog& d)
 {
     SetText(dialog, kQuotesName,
             d.settings.quotesFile.empty() ? "The built-in quotations." : "Your file: " + d.settings.quotesSource);
+}
+
+// The chosen file's problems, when it has become broken since it was chosen.
+void ShowIfBroken(HWND dialog, const Dialog& d)
+{
+    std::vector<std::string> report;
+    if (!QuotationsBroken(d.settings.quotesFile, d.hebrewFont, report))
+        return;
+    std::string text = BrokenSinceChosen();
+    for (const std::string& line : report)
+        text += "\r\n" + line;
+    SetText(dialog, kQuotesReport, text);
 }
 
 void ShowSpeed(HWND dialog, Dialog& d, double speed)
@@ -211,7 +238,7 @@ void Save(HWND dialog, Dialog& d)
     const std::optional<double> speed = ParseSpeed(FromWide(TextOf(dialog, kSpeedText)));
     if (!speed) {
         SetText(dialog, kSpeedHint,
-                "The speed is a number from " + SpeedText(kSpeedSlowest) + " to " + SpeedText(kSpeedFastest) +
+                "The speed is a number from " + SpeedText(Speeds().low) + " to " + SpeedText(Speeds().high) +
                     ", or 0: 2 is twice as fast.");
         SetFocus(GetDlgItem(dialog, kSpeedText));
         return;
@@ -236,11 +263,12 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         Dialog& d = *reinterpret_cast<Dialog*>(lParam);
         SetWindowTextW(dialog, d.caption.c_str());
         SetDlgItemTextW(dialog, kAboutText, d.about.c_str());
-        SendDlgItemMessageW(dialog, kSpeedSlider, TBM_SETRANGE, TRUE, MAKELPARAM(0, PositionOf(kSpeedFastest)));
+        SendDlgItemMessageW(dialog, kSpeedSlider, TBM_SETRANGE, TRUE, MAKELPARAM(0, PositionOf(Speeds().high)));
         SendDlgItemMessageW(dialog, kSpeedSlider, TBM_SETTICFREQ, kStepsPerTenfold, 0);
         SendDlgItemMessageW(dialog, kSpeedSlider, TBM_SETPAGESIZE, 0, kStepsPerTenfold / 10);
         ShowSpeed(dialog, d, d.settings.speed);
         ShowQuotations(dialog, d);
+        ShowIfBroken(dialog, d);
         return TRUE;
     }
     Dialog* d = reinterpret_cast<Dialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
@@ -278,16 +306,9 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     }
 }
 
-} // namespace
-
-int RunSettingsDialog(void* owner, std::string_view caption, std::string_view about,
-                      std::span<const unsigned char> hebrewFont)
+DialogTemplate SettingsTemplate(const std::wstring& caption)
 {
-    const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES};
-    InitCommonControlsEx(&controls);
-    Dialog d{ToWide(caption), AboutLines(about), hebrewFont, LoadSettings(), std::nullopt};
-
-    DialogTemplate t(d.caption, 280, 228);
+    DialogTemplate t(caption, 280, 228);
     const DWORD tab = WS_TABSTOP;
     t.Add(-1, kButton, nullptr, L"Speed", BS_GROUPBOX, 7, 7, 266, 50);
     t.Add(-1, kStatic, nullptr, L"Slow", SS_RIGHT, 12, 23, 22, 8);
@@ -305,7 +326,21 @@ int RunSettingsDialog(void* owner, std::string_view caption, std::string_view ab
     t.Add(kAboutText, kStatic, nullptr, L"", SS_LEFT | SS_NOPREFIX, 14, 184, 252, 16);
     t.Add(IDOK, kButton, nullptr, L"OK", BS_DEFPUSHBUTTON | tab, 162, 208, 50, 14);
     t.Add(IDCANCEL, kButton, nullptr, L"Cancel", BS_PUSHBUTTON | tab, 216, 208, 50, 14);
+    return t;
+}
 
+} // namespace
+
+std::vector<unsigned short> SettingsDialogTemplate() { return SettingsTemplate(L"Dovrelin").Words(); }
+
+int RunSettingsDialog(void* owner, std::string_view caption, std::string_view about,
+                      std::span<const unsigned char> hebrewFont)
+{
+    const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    Dialog d{ToWide(caption), AboutLines(about), hebrewFont, LoadSettings(), std::nullopt};
+
+    const DialogTemplate t = SettingsTemplate(d.caption);
     const HWND ownerWindow = owner && IsWindow(HWND(owner)) ? HWND(owner) : nullptr;
     const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t.Get(), ownerWindow, DialogProc,
                                                    reinterpret_cast<LPARAM>(&d));

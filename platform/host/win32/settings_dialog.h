@@ -6,6 +6,7 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace platform::host::win32 {
 
@@ -29,5 +30,9 @@ enum SettingsControl : int {
 // is the program's Hebrew font, for checking the user's Hebrew lines.
 int RunSettingsDialog(void* owner, std::string_view caption, std::string_view about,
                       std::span<const unsigned char> hebrewFont);
+
+// The dialog's template (DLGTEMPLATEEX), captioned "Dovrelin", as the dialog
+// is made from it: for tests that read it.
+std::vector<unsigned short> SettingsDialogTemplate();
 
 } // namespace platform::host::win32
