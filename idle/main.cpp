@@ -8,8 +8,10 @@
 #include "idle/sources.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <systemd/sd-bus.h>
 #include <systemd/sd-event.h>
@@ -20,6 +22,15 @@ int Fail(const std::string& line)
 {
     std::fprintf(stderr, "dovrelin-idle: %s\n", line.c_str());
     return 2;
+}
+
+// Help and the version reached stdout: lost to a full disk they are a
+// failure; a pipe whose reader left is a normal end.
+int Written(const std::string& text)
+{
+    if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0)
+        return 0;
+    return errno == EPIPE ? 0 : Fail(std::string("cannot write to standard output: ") + std::strerror(errno));
 }
 
 int OnSignal(sd_event_source* source, const signalfd_siginfo*, void*)
@@ -53,14 +64,10 @@ int main(int argc, char** argv)
         idle::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options)
         return Fail(error);
-    if (options->help) {
-        std::fputs(idle::HelpText().c_str(), stdout);
-        return 0;
-    }
-    if (options->version) {
-        std::printf("%s\n", idle::VersionLine().c_str());
-        return 0;
-    }
+    if (options->help)
+        return Written(idle::HelpText());
+    if (options->version)
+        return Written(idle::VersionLine() + "\n");
 
     // The loop takes these signals, and the saver's ending, as events.
     sigset_t signals;

@@ -44,7 +44,8 @@ public:
     // The slot whose colour is nearest to an RGB value; reserved and free
     // slots never match, ties go to the lowest index.
     uint8_t Nearest(COLORREF rgb) const;
-    // Bumped on every change of the system palette.
+    // Changed on every change of the system palette; no two displays of
+    // the process ever have the same.
     uint32_t PaletteGeneration() const { return generation_; }
 
     // The program is ending: its screen is no longer shown, so drawing on it

@@ -11,6 +11,10 @@ namespace platform {
 // side by side, each with its own lock and files. (On Windows every copy
 // has a folder of its own, named by its scope and its process number.)
 void ScopeSystemFolder(const std::string& scope);
+// Gives this copy a folder of its own in the user's, named by its process
+// number: for a copy that shows nothing on a screen (headless), which is no
+// second copy of the screen saver however many run at once.
+void ScopeSystemFolderToThisCopy();
 
 // Claims the program's lock for its scope: an flock in the system folder on
 // Linux, the mutex Local\Dovrelin.ScreenSaver (with ".scope" after it when

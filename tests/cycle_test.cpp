@@ -321,13 +321,21 @@ TEST(Cycle, WaitingInputStopsAfterTheSourceScatter)
 // scatter writes once a character; the assemblies glide English, Hebrew and
 // source characters in turn, and a glide's moves write their new rectangle,
 // then their old one, which is the new one of the move before.
+// Where each glide begins among the writes after the `scattered` ones: at a
+// move whose old rectangle is not the new one of the move before.
+std::vector<size_t> GlideStarts(const std::vector<RECT>& writes, size_t scattered)
+{
+    std::vector<size_t> starts;
+    for (size_t i = scattered; i + 1 < writes.size(); i += 2)
+        if (i == scattered || !(writes[i + 1] == writes[i - 2]))
+            starts.push_back(i);
+    return starts;
+}
+
 std::vector<size_t> PhaseEnds(const std::vector<RECT>& writes, size_t source, size_t hebrew, size_t english)
 {
     const size_t scattered = source + hebrew + english;
-    std::vector<size_t> glideStarts;
-    for (size_t i = scattered; i + 1 < writes.size(); i += 2)
-        if (i == scattered || !(writes[i + 1] == writes[i - 2]))
-            glideStarts.push_back(i);
+    const std::vector<size_t> glideStarts = GlideStarts(writes, scattered);
     EXPECT_EQ(glideStarts.size(), scattered);
     if (glideStarts.size() != scattered)
         return {};
@@ -359,6 +367,37 @@ TEST(Cycle, InputStopsTheCycleAfterThePhaseItArrivesIn)
             EXPECT_EQ(stage.writes.size(), ends[phase]);
             EXPECT_EQ(platform::LiveGdiObjects(), 2u) << "the palette and the screen DC";
         }
+    }
+}
+
+// Every character glides to its place in five equal steps of whole pixels,
+// what the steps leave over in one move more: each step one move on the
+// screen, never more, never fewer.
+TEST(Cycle, EveryCharacterGlidesInFiveEqualSteps)
+{
+    const std::string english = "Look not at the vessel", hebrew = "abc", source = "Avot 4:20";
+    Stage stage(640, 480, Lines(Record("1 1 1 1", {english}, "1 1 1 1", {hebrew}, source)));
+    stage.Cycle();
+    const size_t scattered = english.size() + hebrew.size() + source.size();
+    std::vector<size_t> starts = GlideStarts(stage.writes, scattered);
+    ASSERT_EQ(starts.size(), scattered);
+    starts.push_back(stage.writes.size());
+    for (size_t g = 0; g + 1 < starts.size(); ++g) {
+        SCOPED_TRACE("glide " + std::to_string(g));
+        const RECT from = stage.writes[starts[g] + 1], to = stage.writes[starts[g + 1] - 2];
+        const int stepX = short(to.left - from.left) / 5, stepY = short(to.top - from.top) / 5;
+        std::vector<POINT> expected;
+        for (int k = 1; k <= 5; ++k)
+            expected.push_back(POINT{from.left + k * stepX, from.top + k * stepY});
+        if (expected.back().x != to.left || expected.back().y != to.top)
+            expected.push_back(POINT{to.left, to.top});
+        std::vector<POINT> moves;
+        for (size_t i = starts[g]; i < starts[g + 1]; i += 2)
+            moves.push_back(POINT{stage.writes[i].left, stage.writes[i].top});
+        ASSERT_EQ(moves.size(), expected.size());
+        for (size_t k = 0; k < moves.size(); ++k)
+            EXPECT_TRUE(moves[k].x == expected[k].x && moves[k].y == expected[k].y)
+                << "move " << k << " to " << moves[k].x << "," << moves[k].y;
     }
 }
 

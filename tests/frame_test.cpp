@@ -87,8 +87,11 @@ TEST(Frame, PaletteChangeConvertsOnlyThePixelsOfTheSlotsThatChanged)
     s.display.Row(7)[9] = uint8_t(red);
     s.Update();
     EXPECT_EQ(s.At(10, 10), 0xFF0000u);
+    EXPECT_FALSE(s.frame.Pending(s.display));
     s.display.SetSlotColour(red, PALETTEENTRY{0, 255, 0, 0});
+    EXPECT_TRUE(s.frame.Pending(s.display)) << "a colour changed, nothing written: a frame to present";
     EXPECT_EQ(s.Update(), (std::vector<ScreenRect>{{10, 10, 10, 6}}));
+    EXPECT_FALSE(s.frame.Pending(s.display));
     EXPECT_EQ(s.At(10, 10), 0x00FF00u) << "the pixel takes its slot's new colour";
     EXPECT_EQ(s.At(19, 15), 0x00FF00u);
     // A slot that no pixel shows, and a slot set to the colour it had:
@@ -307,6 +310,21 @@ TEST(Frame, WhatIsSentEqualsAConversionOfTheWholeDisplay)
         {"a lone pixel's slot changed colour",
          [](Shown& s) {
              s.display.SetSlotColour(s.slots[2], PALETTEENTRY{120, 0, 250, 0});
+         }},
+        {"a row all of one slot",
+         [](Shown& s) {
+             std::fill_n(s.display.Row(s.Height() / 2), s.Width(), s.slots[1]);
+             s.frame.Touch(RECT{0, s.Height() / 2, s.Width(), s.Height() / 2 + 1});
+         }},
+        {"that slot's colour changed",
+         [](Shown& s) {
+             s.display.SetSlotColour(s.slots[1], PALETTEENTRY{7, 77, 177, 0});
+         }},
+        {"a touch that reaches past every edge",
+         [](Shown& s) {
+             s.display.Row(0)[0] = s.slots[0];
+             s.display.Row(s.Height() - 1)[s.Width() - 1] = s.slots[0];
+             s.frame.Touch(RECT{-8, -8, s.Width() + 8, s.Height() + 8});
          }},
         {"drawn again whole", [](Shown& s) { s.frame.TouchAll(); }},
     };

@@ -290,6 +290,66 @@ TEST(Gdi, ReservedPaletteEntriesAnimate)
     EXPECT_EQ(platform::LiveGdiObjects(), 1u) << "only the screen DC";
 }
 
+// The slot an RGB colour is drawn with, through a DC on the screen: a
+// monochrome pixel of 0 takes the text colour.
+uint8_t DrawnSlot(HDC screen, COLORREF colour)
+{
+    HDC mem = CreateCompatibleDC(screen), target = CreateCompatibleDC(screen);
+    HBITMAP mono = CreateCompatibleBitmap(mem, 1, 1), hbm = CreateCompatibleBitmap(screen, 1, 1);
+    HGDIOBJ oldMono = SelectObject(mem, mono), oldHbm = SelectObject(target, hbm);
+    SetTextColor(target, colour);
+    BitBlt(target, 0, 0, 1, 1, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, oldMono);
+    SelectObject(target, oldHbm);
+    DeleteDC(mem);
+    DeleteDC(target);
+    const uint8_t slot = ReadPixels(hbm)[0];
+    DeleteObject(mono);
+    DeleteObject(hbm);
+    return slot;
+}
+
+// A palette of one entry, without flags, realized on the screen; `old` is
+// the palette it replaced there.
+HPALETTE RealizeColour(HDC screen, PALETTEENTRY colour, HPALETTE& old)
+{
+    LOGPALETTE lp = {0x300, 1, {colour}};
+    HPALETTE hpal = CreatePalette(&lp);
+    old = SelectPalette(screen, hpal, FALSE);
+    RealizePalette(screen);
+    return hpal;
+}
+
+// An RGB colour is drawn with the nearest slot the system palette holds at
+// the time: a slot taken since, or given back, or another display's
+// palette, changes which (colours the program draws again and again are
+// not looked up afresh each time).
+TEST(Gdi, RgbColoursFollowTheSystemPalette)
+{
+    const COLORREF brick = RGB(200, 30, 30);
+    uint8_t taken = 0;
+    {
+        TestScreen screen(2, 1);
+        EXPECT_EQ(DrawnSlot(screen.hdc, brick), 249) << "the static red is nearest";
+        HPALETTE old = nullptr;
+        HPALETTE hpal = RealizeColour(screen.hdc, PALETTEENTRY{200, 30, 30, 0}, old);
+        taken = DrawnSlot(screen.hdc, brick);
+        EXPECT_EQ(screen.display().SystemPalette()[taken].peRed, 200) << "the slot just taken holds it";
+        SelectPalette(screen.hdc, old, FALSE);
+        DeleteObject(hpal);
+        EXPECT_EQ(DrawnSlot(screen.hdc, brick), 249) << "the slot was given back";
+    }
+    // Another display, its palette changed as often, a slot given another colour.
+    TestScreen screen(2, 1);
+    HPALETTE old = nullptr;
+    HPALETTE hpal = RealizeColour(screen.hdc, PALETTEENTRY{10, 200, 10, 0}, old);
+    EXPECT_EQ(DrawnSlot(screen.hdc, brick), 249) << "not the slot the other display held it in";
+    EXPECT_EQ(DrawnSlot(screen.hdc, RGB(10, 200, 10)), taken);
+    SelectPalette(screen.hdc, old, FALSE);
+    DeleteObject(hpal);
+    EXPECT_EQ(platform::LiveGdiObjects(), 1u) << "only the screen DC";
+}
+
 // A deleted object's handle stays dead after a new object takes its slot.
 TEST(Gdi, DeletedHandleStaysDeadWhenItsSlotIsReused)
 {

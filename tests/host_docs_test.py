@@ -64,7 +64,7 @@ for line in lines:
 page = run("groff", "-man", "-Tascii", "-P-cbou", "-ww", man_file)
 if page.returncode != 0 or page.stderr:
     faults.append(f"groff warns about {man_file}: {page.stderr.strip()}")
-version = run(binary, "--version").stdout.split("\n")[0]
+version = " ".join(run(binary, "--version").stdout.split()[:2])  # "Dovrelin X.Y.Z"
 if version not in page.stdout:
     faults.append(f"the manual page is not for {version!r}")
 

@@ -43,8 +43,10 @@ public:
     void Sleep(int64_t untilUs) override
     {
         ++sleeps_;
-        now_ = std::max(now_, untilUs);
+        now_ = std::max(now_, untilUs + lateUs_);
     }
+    // Wakes this long after the time asked for, as a loaded machine does.
+    void WakeLate(int64_t us) { lateUs_ = us; }
     void Touch(const RECT&) override { touched_ = true; }
     bool Pending(const platform::Display&) const override { return touched_; }
     void Present(const platform::Display& display) override
@@ -60,6 +62,7 @@ private:
     std::vector<Frame>& frames_;
     int& sleeps_;
     int64_t now_ = 1000000; // not zero: the grid counts from the first frame, wherever it falls
+    int64_t lateUs_ = 0;
     bool touched_ = false;
 };
 
@@ -126,6 +129,25 @@ TEST_F(HostOnRecorder, FramesKeepToTheGridFromTheFirstFrame)
     // Between frames the program draws on: the host wakes once a frame, not
     // once a write.
     EXPECT_LE(sleeps, int(frames.size()) + 1);
+}
+
+TEST_F(HostOnRecorder, LateWakeUpsKeepFramesOnTheGrid)
+{
+    // Each wake-up comes a fifth of a frame late: a frame then shows late by
+    // as much, never later, and the lateness does not carry to the next.
+    constexpr int64_t kLateUs = kFrameUs / 5;
+    static_cast<FrameRecorder&>(host.Screen()).WakeLate(kLateUs);
+    sprite->Show(hdc, 10, 10);
+    for (int i = 0; i < 40; ++i)
+        sprite->GlideTo(hdc, short(10 + (i % 2) * 280), short(10 + (i % 3) * 100), 5);
+    ASSERT_GT(frames.size(), 50u);
+    const int64_t first = frames.front().us;
+    for (size_t i = 1; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LE((frames[i].us - first) % kFrameUs, kLateUs) << "a frame timed from the one before, not the grid";
+    }
+    const int64_t refreshes = (frames.back().us - first) / kFrameUs + 1;
+    EXPECT_GE(int64_t(frames.size()), refreshes * 9 / 10) << "late wake-ups cost refreshes their frames";
 }
 
 } // namespace

@@ -87,28 +87,56 @@ TEST(Outputs, ARecordingsPartialFileIsHeldByItsCopyAndTakenOverFromAKilledOne)
     }
 }
 
-TEST(Outputs, NoRecordingIsLeftByAFailedCheckOrARefusedStart)
+TEST(Outputs, NoRecordingIsLeftByAFailedCheck)
 {
-    {
-        SCOPED_TRACE("failed check");
-        Sandbox box;
-        fs::create_directories(box.system / "dvhebtmp.fot");
-        fs::permissions(box.system, fs::perms::owner_all);
-        const Outcome o = RunProgram({"--cycles", "1", "--record", (box.root / "run.gif").string()}, box);
-        EXPECT_EQ(o.exitCode, 3);
-        EXPECT_EQ(Sandbox::Files(box.root), (std::vector<std::string>{"system", "temp"}));
+    Sandbox box;
+    fs::create_directories(box.system / "dvhebtmp.fot");
+    fs::permissions(box.system, fs::perms::owner_all);
+    const Outcome o = RunProgram({"--cycles", "1", "--record", (box.root / "run.gif").string()}, box);
+    EXPECT_EQ(o.exitCode, 3);
+    EXPECT_EQ(Sandbox::Files(box.root), (std::vector<std::string>{"system", "temp"}));
+}
+
+// Whether the file is a whole GIF: every frame, the trailer last.
+bool WholeGif(const fs::path& path)
+{
+    int code = 0;
+    GifFileType* file = DGifOpenFileName(path.c_str(), &code);
+    if (!file)
+        return false;
+    const bool whole = DGifSlurp(file) == GIF_OK && file->ImageCount >= 1;
+    DGifCloseFile(file, &code);
+    return whole;
+}
+
+TEST(Outputs, HeadlessRunsStartedAtOnceEachWriteTheirOwn)
+{
+    // As a script or a CI job runs them, beside a headless copy of the same
+    // user's that holds the user's folder: none is a second screen saver.
+    Sandbox box;
+    Program holder({}, box.Environment());
+    ASSERT_TRUE(WaitFor([&] { return Installed(box.system); }));
+    std::vector<std::unique_ptr<Program>> runs;
+    for (int i = 0; i < 8; ++i)
+        runs.push_back(std::make_unique<Program>(
+            std::vector<std::string>{"--cycles", "1", "--record",
+                                     (box.root / ("run" + std::to_string(i) + ".gif")).string()},
+            box.Environment()));
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        const Outcome o = runs[size_t(i)]->Wait();
+        EXPECT_EQ(o.exitCode, 0) << o.err;
+        EXPECT_EQ(o.out + o.err, "");
+        EXPECT_TRUE(WholeGif(box.root / ("run" + std::to_string(i) + ".gif")));
     }
-    {
-        SCOPED_TRACE("second copy");
-        Sandbox box;
-        Program first({}, box.Environment());
-        ASSERT_TRUE(WaitFor([&] { return Installed(box.system); }));
-        const Outcome second = RunProgram({"--record", (box.root / "run.gif").string()}, box);
-        EXPECT_EQ(second.exitCode, 0);
-        EXPECT_EQ(Sandbox::Files(box.root), (std::vector<std::string>{"system", "temp"}));
-        first.Signal(SIGTERM);
-        EXPECT_EQ(first.Wait(20).exitCode, 0);
-    }
+    EXPECT_TRUE(Installed(box.system)) << "the holder's files stay";
+    EXPECT_EQ(Sandbox::Files(box.system), (std::vector<std::string>{"dovrelin.lock", "dvhebrew.ttf", "dvhebtmp.fot"}))
+        << "each run took its own folder away";
+    holder.Signal(SIGTERM);
+    const Outcome o = holder.Wait(20);
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_TRUE(Sandbox::Files(box.system).empty());
+    EXPECT_TRUE(Sandbox::Files(box.temp).empty());
 }
 
 TEST(Outputs, SigtermAsTheRecordingStartsLeavesNothing)
@@ -152,6 +180,29 @@ TEST(Outputs, SigtermWhileRecordingALargeScreenEndsSoonWithAWholeGif)
     EXPECT_GE(file->ImageCount, 1);
     DGifCloseFile(file, &code);
     EXPECT_FALSE(fs::exists(box.root / "big.gif.part"));
+}
+
+TEST(Outputs, EachRequestToEndKeepsTheRecordingWholeAndLeavesNothingElse)
+{
+    // A closed terminal or a dropped ssh hangs up; Ctrl+C interrupts.
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        Sandbox box;
+        const fs::path gif = box.root / "run.gif", partial = box.root / "run.gif.part";
+        // Started as a terminal starts it, whatever this test was started with.
+        Program p({"--record", gif.string()}, box.Environment(), [sig] { signal(sig, SIG_DFL); });
+        ASSERT_TRUE(WaitFor([&] {
+            std::error_code missing;
+            return fs::file_size(partial, missing) > 1000 && !missing && Installed(box.system);
+        }));
+        p.Signal(sig);
+        const Outcome o = p.Wait(20);
+        EXPECT_EQ(o.exitCode, 0) << o.err;
+        EXPECT_EQ(o.out + o.err, "");
+        EXPECT_TRUE(WholeGif(gif));
+        EXPECT_EQ(Sandbox::Files(box.root), (std::vector<std::string>{"run.gif", "temp"}));
+        EXPECT_TRUE(Sandbox::Files(box.temp).empty());
+    }
 }
 
 } // namespace

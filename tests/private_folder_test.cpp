@@ -94,7 +94,9 @@ TEST(PrivateFiles, EveryStaleScopeIsSweptNotOneInUse)
     make(killed, {"dovrelin.lock", "dvhebrew.ttf", "dvhebtmp.fot", "~dvt1234.TMP"});
     make(running, {"dovrelin.lock", "dvhebrew.ttf"});
     make(starting, {});
-    make(box.temp, {"~dvt00AB.TMP", "~dvt00CD.TMP"});
+    // Files of names the program never makes stay, however like its own.
+    make(box.temp, {"~dvt00AB.TMP", "~dvt00CD.TMP", "~dvt00ab.TMP", "~dvt00GH.TMP", "~dvt000AB.TMP", "~dvt0AB.TMP",
+                    "~dvt00AB.TMP.keep", "~dvq00AB.TMP"});
     const int heldLock = open((running / "dovrelin.lock").c_str(), O_RDONLY | O_CLOEXEC);
     const int heldTemp = open((box.temp / "~dvt00CD.TMP").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(flock(heldLock, LOCK_EX), 0);
@@ -106,7 +108,9 @@ TEST(PrivateFiles, EveryStaleScopeIsSweptNotOneInUse)
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(Sandbox::Files(box.system), (std::vector<std::string>{"display-_7", "display-_8"}));
     EXPECT_EQ(Sandbox::Files(running), (std::vector<std::string>{"dovrelin.lock", "dvhebrew.ttf"}));
-    EXPECT_EQ(Sandbox::Files(box.temp), std::vector<std::string>{"~dvt00CD.TMP"});
+    EXPECT_EQ(Sandbox::Files(box.temp),
+              (std::vector<std::string>{"~dvq00AB.TMP", "~dvt000AB.TMP", "~dvt00AB.TMP.keep", "~dvt00CD.TMP",
+                                        "~dvt00GH.TMP", "~dvt00ab.TMP", "~dvt0AB.TMP"}));
 }
 
 // The name the user's folder has in the home folder: one per machine.
@@ -137,26 +141,29 @@ TEST(PrivateFolder, OneThatIsNotTheUsersGivesWayToOneThatIs)
     ASSERT_EQ(chown(box.temp.c_str(), user->id, user->id), 0);
     const fs::path inTmp = "/tmp/dovrelin-" + std::to_string(user->id);
     const fs::path inHome = home / ".cache" / ("dovrelin-" + HostName());
-    enum class Runtime { None, ReadOnly, Others };
+    enum class Runtime { None, Own, Others };
     const struct {
         const char* what;
         Runtime runtime;
+        mode_t mode; // the runtime folder's
         bool tmpTaken;
         fs::path expected;
     } cases[] = {
-        {"no runtime folder", Runtime::None, false, inTmp},
-        {"a read-only runtime folder", Runtime::ReadOnly, false, inTmp},
-        {"another user's runtime folder, as su and sudo leave it", Runtime::Others, false, inTmp},
-        {"/tmp/dovrelin-UID made first by another user", Runtime::None, true, inHome},
-        {"another user's runtime folder, /tmp/dovrelin-UID made by another", Runtime::Others, true, inHome},
+        {"no runtime folder", Runtime::None, 0, false, inTmp},
+        {"a read-only runtime folder", Runtime::Own, 0500, false, inTmp},
+        {"a runtime folder the user's group may write to", Runtime::Own, 0770, false, inTmp},
+        {"a runtime folder anyone may write to", Runtime::Own, 0703, false, inTmp},
+        {"another user's runtime folder, as su and sudo leave it", Runtime::Others, 0700, false, inTmp},
+        {"another user's runtime folder that anyone may write to", Runtime::Others, 01777, false, inTmp},
+        {"/tmp/dovrelin-UID made first by another user", Runtime::None, 0, true, inHome},
+        {"another user's runtime folder, /tmp/dovrelin-UID made by another", Runtime::Others, 0700, true, inHome},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> env = {"DOVRELIN_SYSTEM_DIR=", "XDG_RUNTIME_DIR=", "HOME=" + home.string(),
                                         "TMPDIR=" + box.temp.string()};
         if (c.runtime != Runtime::None) {
-            MakeFolderOf(runtime, c.runtime == Runtime::ReadOnly ? user->id : other->id,
-                         c.runtime == Runtime::ReadOnly ? 0500 : 0700);
+            MakeFolderOf(runtime, c.runtime == Runtime::Own ? user->id : other->id, c.mode);
             env[1] += runtime.string();
         }
         if (c.tmpTaken)
@@ -177,7 +184,7 @@ TEST(PrivateFolder, OneThatIsNotTheUsersGivesWayToOneThatIs)
             fs::remove(inTmp);
         }
         std::error_code ignored;
-        fs::remove(runtime, ignored);
+        fs::remove_all(runtime, ignored);
         fs::remove_all(inTmp, ignored);
     }
 }

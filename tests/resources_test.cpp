@@ -49,6 +49,30 @@ TEST(Resources, AFullDiskIsSaidAndNothingIsLeft)
     }
 }
 
+TEST(Resources, TooFewFileDescriptorsAreSaidAndNothingIsLeft)
+{
+    // ulimit -n: each limit runs out at another step (the quotation file, the
+    // font files, the snapshot), each says the system's reason.
+    if (kSanitizedBuild)
+        GTEST_SKIP() << "the sanitizers' own descriptors take the few there are";
+    for (const rlim_t limit : {rlim_t(5), rlim_t(6), rlim_t(8)}) {
+        SCOPED_TRACE(limit);
+        Sandbox box;
+        Program p({"--cycles", "1", "--speed", "0", "--snapshot", (box.root / "shots").string()}, box.Environment(),
+                  [limit] {
+                      close_range(3, ~0u, 0); // as a shell starts it: stdin, stdout and stderr only
+                      const rlimit r{limit, limit};
+                      setrlimit(RLIMIT_NOFILE, &r);
+                  });
+        const Outcome o = p.Wait();
+        EXPECT_EQ(o.exitCode, 2);
+        EXPECT_TRUE(OneLine(o.err)) << o.err;
+        EXPECT_NE(o.err.find("Too many open files"), std::string::npos) << o.err;
+        EXPECT_EQ(Sandbox::Files(box.root), std::vector<std::string>{"temp"}) << "not even the snapshots' folder";
+        EXPECT_TRUE(Sandbox::Files(box.temp).empty());
+    }
+}
+
 TEST(Resources, FoldersThatCannotBeWrittenAreSaid)
 {
     // Made so that even the superuser cannot write there: a path through a
@@ -66,6 +90,7 @@ TEST(Resources, FoldersThatCannotBeWrittenAreSaid)
         {box.system.string(), (box.root / "missing").string(),
          "cannot make its file in the temporary folder: No such file or directory."},
         {box.system.string(), file.string(), "cannot make its file in the temporary folder: Not a directory."},
+        {file.string(), box.temp.string(), "cannot make its private folder for the font files: Not a directory."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.system + " " + c.temp);

@@ -37,34 +37,6 @@ TEST(SaverProgram, AboutBoxForTheConfigurationSwitch)
     }
 }
 
-// The About box is written to standard output as a stream: a reader that
-// left is a normal end, a full disk is said.
-TEST(SaverProgram, AboutBoxIntoAPipeWhoseReaderLeftOrOntoAFullDisk)
-{
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    close(pipeEnds[0]);
-    const struct {
-        const char* name;
-        std::function<void()> setUp;
-        int exitCode;
-        const char* err;
-    } cases[] = {
-        {"a pipe whose reader left", [&] { dup2(pipeEnds[1], 1); }, 0, ""},
-        {"a full disk", [] { dup2(open("/dev/full", O_WRONLY), 1); }, 2,
-         "dovrelin: cannot write to standard output: No space left on device\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Sandbox box;
-        Program p({"/c"}, box.Environment(), c.setUp);
-        const Outcome o = p.Wait();
-        EXPECT_EQ(o.exitCode, c.exitCode);
-        EXPECT_EQ(o.err, c.err);
-    }
-    close(pipeEnds[1]);
-}
-
 TEST(SaverProgram, OtherCommandLinesRunTheSaver)
 {
     for (std::vector<std::string> line : {std::vector<std::string>{"/s"}, {"-S"}, {"x"}, {}}) {
@@ -126,7 +98,40 @@ TEST(SaverProgram, BadHostOptionsSayWhyInOneLine)
     EXPECT_EQ(Sandbox::Files(box.temp), std::vector<std::string>{"file"});
 }
 
-TEST(SaverProgram, SecondCopyEndsAtOnceAndSigtermEndsTheFirstCleanly)
+// What the user asked to see (help, the version, the About box) is written to
+// standard output as a stream: a reader that left is a normal end; lost to a
+// full disk, it is a failure, said.
+TEST(SaverProgram, AnswersIntoAPipeWhoseReaderLeftOrOntoAFullDisk)
+{
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    close(pipeEnds[0]);
+    const struct {
+        const char* name;
+        std::function<void()> setUp;
+        int exitCode;
+        const char* err;
+    } sinks[] = {
+        {"a pipe whose reader left", [&] { dup2(pipeEnds[1], 1); }, 0, ""},
+        {"a full disk", [] { dup2(open("/dev/full", O_WRONLY), 1); }, 2,
+         "dovrelin: cannot write to standard output: No space left on device\n"},
+    };
+    for (const char* option : {"--help", "--version", "/c"})
+        for (const auto& sink : sinks) {
+            SCOPED_TRACE(std::string(option) + " into " + sink.name);
+            Sandbox box;
+            Program p({option}, box.Environment(), sink.setUp);
+            const Outcome o = p.Wait();
+            EXPECT_EQ(o.exitCode, sink.exitCode);
+            EXPECT_EQ(o.err, sink.err);
+            EXPECT_TRUE(Sandbox::Files(box.temp).empty());
+        }
+    close(pipeEnds[1]);
+    const Outcome version = RunProgram({"--version"}, Sandbox());
+    EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '\n'), 1) << version.out;
+}
+
+TEST(SaverProgram, AHeadlessCopyRunsBesideAnotherAndSigtermEndsTheFirstCleanly)
 {
     Sandbox box;
     Program first({}, box.Environment()); // runs until it is told to stop
@@ -135,10 +140,13 @@ TEST(SaverProgram, SecondCopyEndsAtOnceAndSigtermEndsTheFirstCleanly)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_EQ(Sandbox::Files(box.system), (std::vector<std::string>{"dovrelin.lock", "dvhebrew.ttf", "dvhebtmp.fot"}));
 
-    const Outcome second = RunProgram({}, box, 10);
+    // Neither shows the saver on a screen: the second is no second copy of it.
+    const Outcome second =
+        RunProgram({"--cycles", "1", "--speed", "0", "--snapshot", (box.root / "shots").string()}, box);
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_EQ(second.out + second.err, "");
-    EXPECT_EQ(Sandbox::Files(box.system).size(), 3u) << "the first copy goes on";
+    EXPECT_EQ(Sandbox::Files(box.root / "shots"), std::vector<std::string>{"cycle-0001.png"});
+    EXPECT_EQ(Sandbox::Files(box.system).size(), 3u) << "the first copy goes on, and the second took its folder away";
     EXPECT_EQ(Sandbox::Files(box.temp).size(), 1u);
 
     first.Signal(SIGTERM);

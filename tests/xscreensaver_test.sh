@@ -42,7 +42,7 @@ trap 'exit 1' HUP INT TERM
 # The daemon launches no hack as root: run it as a user of the test's own.
 if [ "$(id -u)" -eq 0 ]; then
   user=dovrelin-test
-  id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
+  sh "$(dirname "$0")/test_user.sh" # made once before the tests; again here only for a run by hand
   as_user="setpriv --reuid=$user --regid=$user --clear-groups"
 else
   user=$(id -un)

@@ -22,10 +22,20 @@ constexpr PALETTEENTRY kStaticColours[20] = {
 
 std::unique_ptr<Display> g_display;
 
+// Generations count across every display of the process, so that a colour
+// looked up on one display is never taken for another's, even one made
+// where the first lay.
+uint32_t NewGeneration()
+{
+    static uint32_t last = 0;
+    return ++last;
+}
+
 } // namespace
 
 Display::Display(int width, int height)
-    : width_(width), height_(height), pixels_(size_t(width) * size_t(height), 0), rows_(size_t(height))
+    : width_(width), height_(height), pixels_(size_t(width) * size_t(height), 0), rows_(size_t(height)),
+      generation_(NewGeneration())
 {
     for (int y = 0; y < height; ++y)
         rows_[size_t(y)] = pixels_.data() + size_t(y) * size_t(width);
@@ -47,7 +57,7 @@ int Display::TakeSlot(PALETTEENTRY colour, SlotUse use)
             use_[size_t(i)] = use;
             colour.peFlags = 0;
             system_[size_t(i)] = colour;
-            ++generation_;
+            generation_ = NewGeneration();
             return i;
         }
     }
@@ -59,7 +69,7 @@ void Display::ReleaseSlot(int slot)
     if (slot >= kStaticLow && slot < kStaticHigh) {
         use_[size_t(slot)] = SlotUse::Free;
         system_[size_t(slot)] = PALETTEENTRY{0, 0, 0, 0};
-        ++generation_;
+        generation_ = NewGeneration();
     }
 }
 
@@ -67,7 +77,7 @@ void Display::SetSlotColour(int slot, PALETTEENTRY colour)
 {
     colour.peFlags = 0;
     system_[size_t(slot)] = colour;
-    ++generation_;
+    generation_ = NewGeneration();
 }
 
 uint8_t Display::Nearest(COLORREF rgb) const

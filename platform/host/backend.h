@@ -58,6 +58,9 @@ public:
     // What the copy draws on, as a name for the single-copy rule's scope;
     // empty for the user's one folder.
     virtual std::string Scope() const { return {}; }
+    // Whether the copy shows the saver on a screen, where one copy at a time
+    // runs; one that does not (headless) runs beside any other.
+    virtual bool OnScreen() const { return true; }
     // Where the pointer stands at the start, when the back end can tell.
     virtual std::optional<Spot> Pointer() { return std::nullopt; }
     // Whether the user's keys and mouse reach the program (not when another

@@ -7,11 +7,18 @@
 #include "platform/instance.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace platform::host {
 namespace {
 
 constexpr int kHangUpAfterMs = 1000;
+
+// The saver's command line asks for its About box: /c or -c.
+bool AsksForAbout(const std::string& line)
+{
+    return line.size() >= 2 && (line[0] == '-' || line[0] == '/') && (line[1] == 'c' || line[1] == 'C');
+}
 
 } // namespace
 
@@ -134,7 +141,14 @@ bool Host::Start(std::string& error)
         mouseY_ = placement.desktop.height / 2;
     }
     input::PlaceCursor(mouseX_, mouseY_);
-    previous_ = ClaimSingleInstance() ? nullptr : kOtherCopy;
+    bool claimed = ClaimSingleInstance();
+    // A copy on no screen takes a folder of its own when the user's is
+    // held: each of any number of headless runs writes what it was asked.
+    if (!claimed && !backend_->OnScreen()) {
+        ScopeSystemFolderToThisCopy();
+        claimed = ClaimSingleInstance();
+    }
+    previous_ = claimed ? nullptr : kOtherCopy;
     return true;
 }
 
@@ -169,6 +183,10 @@ int Host::Run(std::string& error)
         return Finish(2, error);
     std::string commandLine = options_.commandLine;
     const int result = WinMain(Instance(), previous_, commandLine.data(), SW_SHOWNORMAL);
+    // The saver ends at once beside a copy that holds the screen, as it
+    // always has; the user is told why nothing came (any copy shows the About box).
+    if (previous_ && !AsksForAbout(options_.commandLine))
+        std::fputs("dovrelin: another copy already shows the saver on this screen\n", stderr);
     return Finish(result, error);
 }
 

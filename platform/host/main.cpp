@@ -2,12 +2,29 @@
 // back end they pick, as Windows' start-up code ran WinMain.
 #include "platform/host/host.h"
 #include "platform/host/option_texts.h"
+#include "platform/host/stream.h"
 #include "platform/resources.h"
 #include "quotes/quotes.h"
 
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+namespace {
+
+// Help or the version onto standard output: lost to a full disk it is a
+// failure, said on stderr; a pipe whose reader left is a normal end.
+int Answer(const std::string& text)
+{
+    std::string why;
+    if (platform::host::WriteStream(STDOUT_FILENO, text, why) != platform::host::Streamed::Failed)
+        return 0;
+    std::fprintf(stderr, "dovrelin: cannot write to standard output: %s\n", why.c_str());
+    return 2;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -20,19 +37,15 @@ int main(int argc, char** argv)
         return 2;
     }
     if (options->help) {
-        std::printf("Dovrelin %s\n", DOVRELIN_VERSION);
-        std::fputs(HelpText().c_str(), stdout);
-        std::fputs("back ends of this build, tried in this order:", stdout);
+        std::string text = std::string("Dovrelin ") + DOVRELIN_VERSION + "\n" + HelpText() +
+                           "back ends of this build, tried in this order:";
         for (const BackendRow& row : Backends())
-            std::printf(" %s", row.name);
-        std::fputs("\n", stdout);
-        return 0;
+            text += std::string(" ") + row.name;
+        return Answer(text + "\n");
     }
-    if (options->version) {
-        std::printf("Dovrelin %s\nmodule %s: %s\n", DOVRELIN_VERSION, DOVRELIN_MODULE_NAME,
-                    DOVRELIN_MODULE_DESCRIPTION);
-        return 0;
-    }
+    if (options->version)
+        return Answer(std::string("Dovrelin ") + DOVRELIN_VERSION + " (module " + DOVRELIN_MODULE_NAME + ", \"" +
+                      DOVRELIN_MODULE_DESCRIPTION + "\")\n");
     if (options->probeDisplay) {
         // The back end named, or any of this build's.
         if (!options->backend.empty()) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 std::string& platform::kernel::Scope()
 {
@@ -22,6 +23,8 @@ std::vector<unsigned char> platform::kernel::ReadWholeFile(const std::string& pa
 }
 
 void platform::ScopeSystemFolder(const std::string& scope) { kernel::Scope() = scope; }
+
+void platform::ScopeSystemFolderToThisCopy() { kernel::Scope() = "copy-" + std::to_string(kernel::ProcessNumber()); }
 
 using namespace platform::kernel;
 

@@ -89,11 +89,9 @@ class Session:
         os.chmod(self.work, 0o755)
         if os.getuid() == 0:
             name = "dovrelin-test"
-            try:
-                pwd.getpwnam(name)
-            except KeyError:
-                subprocess.run(["useradd", "--system", "--no-create-home", "--home-dir", "/nonexistent", "--shell",
-                                "/usr/sbin/nologin", name], check=True)
+            # Made once before the tests (CTest, scripts/setup); again here only for a run by hand.
+            subprocess.run(["sh", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "test_user.sh")],
+                           check=True)
             self.uid, self.gid = pwd.getpwnam(name).pw_uid, grp.getgrnam(name).gr_gid
         else:
             self.uid, self.gid = os.getuid(), os.getgid()

@@ -100,15 +100,16 @@ def standalone():
                 previous = rgb
                 time.sleep(0.3)
             check(rgb == previous and dark(rgb, (960 - 120, 960), 1280), "standalone: after assembly the bottom band is black")
-            # A second copy on the same display ends at once.
+            # A second copy on the same display ends at once, and says why in one line.
+            said = "dovrelin: another copy already shows the saver on this screen\n"
             second = Saver(x, [], beside=saver)
-            check(second.ended_within(10) and second.process.returncode == 0 and saver.running(),
-                  "standalone: a second copy on the same display ends at once")
+            check(second.ended_within(10) and second.process.returncode == 0 and saver.running() and
+                  second.output() == said, "standalone: a second copy on the same display ends at once (%r)" % second.output())
             number = x.env["DISPLAY"].lstrip(":")
             for spelling in (":%s.0" % number, "unix:%s" % number):
                 other = Saver(x, [], env={"DISPLAY": spelling}, beside=saver)
-                check(other.ended_within(10) and other.process.returncode == 0 and saver.running(),
-                      "standalone: a copy on the same display spelt %s ends at once" % spelling)
+                check(other.ended_within(10) and other.process.returncode == 0 and saver.running() and
+                      other.output() == said, "standalone: a copy on the same display spelt %s ends at once" % spelling)
             x.run("xdotool", "key", "space")
             check(saver.ended_within(2) and saver.process.returncode == 0, "standalone: a key press ends it with exit 0")
             check(saver.left() == [], "standalone: no file left (%s)" % saver.left())
@@ -381,6 +382,37 @@ def server_trouble():
             saver.stop()
 
 
+def sixteen_bits():
+    # A screen of 16-bit pixels: the frame is converted in a canvas of its
+    # own and copied to the window, the credits in their colour as near as
+    # 16 bits come.
+    with Xvfb(800, 600, "-screen", "0", "800x600x16") as x:
+        saver = Saver(x, ["--speed", "8"])
+        try:
+            def neon():
+                rgb = x.shot()[2]
+                return sum(1 for i in range(0, len(rgb) - 2, 3)
+                           if rgb[i] >= 240 and rgb[i + 1] <= 8 and 90 <= rgb[i + 2] <= 110)
+            check(wait_for(lambda: neon() > 500, 30), "16-bit screen: the credits appear in their colour")
+        finally:
+            saver.stop()
+
+
+def few_descriptors():
+    # Out of file descriptors (ulimit -n): the system's reason, not "no display".
+    import resource
+    with Xvfb(800, 600) as x:
+        for limit in (5, 7):
+            folders = tempfile.mkdtemp(prefix="dovrelin-live-")
+            env = dict(x.env, DOVRELIN_SYSTEM_DIR=os.path.join(folders, "system"), TMPDIR=folders)
+            run = subprocess.run([BINARY], env=env, capture_output=True, text=True, timeout=30,
+                                 preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (limit, limit)))
+            line = run.stderr.strip()
+            check(run.returncode == 2 and "\n" not in line and "Too many open files" in line and
+                  os.listdir(folders) == [], "ulimit -n %d: the system's reason, one line, exit 2 (%r)" % (limit, line))
+            shutil.rmtree(folders)
+
+
 def no_display():
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     run = subprocess.run([BINARY], env=env, capture_output=True, text=True, timeout=30)
@@ -402,7 +434,7 @@ def main():
             print("skipped: %s is not installed (scripts/setup installs it)" % tool)
             return SKIP
     for test in (no_display, standalone, same_as_headless, windowed, embedded, early_window_end,
-                 embedded_gone_while_drawing, wayland, about_box, server_trouble):
+                 embedded_gone_while_drawing, wayland, about_box, server_trouble, few_descriptors, sixteen_bits):
         test()
     if failures:
         print("%d failed" % len(failures))

@@ -8,15 +8,18 @@
 // cut, and after a scroll-off no streak left by it. The credits' capital D
 // stands 5 to 6 pixels tall there. The test ends the preview by destroying
 // its window once it has seen the credits and a quotation after them.
+// First, the screen's waits last as long as asked.
 // Prints a line for each check; the exit code is 0 when all held.
 #include "platform/display.h"
 #include "platform/host/placement.h"
 #include "platform/host/win32/saver.h"
+#include "platform/host/win32/screen.h"
 #include "tests/wine/test_window.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -124,10 +127,41 @@ double CapitalHeight(const std::vector<uint32_t>& seen)
     return height;
 }
 
+// The screen's waits last as long as asked: a short one (which does not
+// watch the queue) and longer ones (which a message may end early, so the
+// longest of a few tries counts). Waits in the wrong units would end at once.
+void CheckWaits()
+{
+    using namespace platform::host::win32;
+    const uintptr_t window = test_window::Make("Dovrelin waits", kWidth, kHeight);
+    std::string error;
+    std::unique_ptr<Screen> screen =
+        window ? Screen::Open(platform::host::ScreenRect{0, 0, kWidth, kHeight}, {}, window, error) : nullptr;
+    if (!screen) {
+        Check(false, "a screen to wait on: " + error);
+        return;
+    }
+    for (const int64_t askedUs : {5000, 30000, 100000}) {
+        int64_t longest = 0;
+        for (int attempt = 0; attempt < 5 && longest < askedUs * 9 / 10; ++attempt) {
+            std::vector<platform::host::Event> events;
+            screen->Pump(events);
+            const int64_t start = ClockUs();
+            screen->Sleep(start + askedUs);
+            longest = std::max(longest, ClockUs() - start);
+        }
+        Check(longest >= askedUs * 9 / 10,
+              "a wait of " + std::to_string(askedUs / 1000) + " ms lasts " + std::to_string(longest / 1000) + " ms");
+    }
+    screen.reset();
+    test_window::Destroy(window);
+}
+
 } // namespace
 
 int main()
 {
+    CheckWaits();
     const uintptr_t window = test_window::Make("Dovrelin preview test", kWidth, kHeight);
     if (!window) {
         std::printf("FAIL: cannot make the window to preview in\n");

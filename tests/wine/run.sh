@@ -298,7 +298,7 @@ if [ "$code" -eq 0 ] && [ -z "$(full_screen_windows)" ]; then ok "/a: nothing to
 
 echo "--- /p in a window of the test's own process, where Wine shows its pixels"
 timeout 120 wine "$preview_test" >"$work/preview-test.log" 2>&1
-ended_clean "$work/preview-test.log" $? "the preview's pixels: the whole desktop scaled down, clean"
+ended_clean "$work/preview-test.log" $? "the screen's waits as long as asked; the preview's pixels: the whole desktop scaled down, clean"
 
 echo "--- a copy killed from outside, then its process number given to the next copy"
 timeout 300 wine "$saver" /s >"$work/killed.log" 2>&1 &

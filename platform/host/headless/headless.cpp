@@ -20,7 +20,8 @@ bool HeadlessBackend::Open(std::string& error)
 {
     if (!snapshotDir_.empty()) {
         struct stat st;
-        if (mkdir(snapshotDir_.c_str(), 0755) != 0 && errno != EEXIST) {
+        madeSnapshotDir_ = mkdir(snapshotDir_.c_str(), 0755) == 0;
+        if (!madeSnapshotDir_ && errno != EEXIST) {
             error = "cannot make the folder " + snapshotDir_ + ": " + std::strerror(errno);
             return false;
         }
@@ -83,6 +84,10 @@ void HeadlessBackend::Aborting()
 
 bool HeadlessBackend::Finish(bool failed, std::string& error)
 {
+    // A run that wrote no picture (it failed, or was ended before the first)
+    // leaves no folder of its making: rmdir takes only an empty one.
+    if (madeSnapshotDir_)
+        rmdir(snapshotDir_.c_str());
     if (!recorder_)
         return true;
     Sleep(nowUs_ + GifRecorder::kFrameStepUs);

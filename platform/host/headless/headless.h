@@ -22,6 +22,7 @@ public:
 
     int64_t NowUs() override { return nowUs_; }
     bool Virtual() const override { return true; }
+    bool OnScreen() const override { return false; }
     bool Open(std::string& error) override;
     Placement Where() const override { return Placement{desktop_, ScreenRect{0, 0, desktop_.width, desktop_.height}}; }
     std::optional<Spot> Pointer() override;
@@ -39,6 +40,7 @@ public:
 private:
     Extent desktop_;
     std::string snapshotDir_;
+    bool madeSnapshotDir_ = false;
     std::string recordFile_;
     int64_t nowUs_ = 0;
     std::unique_ptr<GifRecorder> recorder_;

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -105,7 +106,14 @@ bool OpenVideo(const Options& options, std::string& error)
         }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
+    errno = 0;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        // SDL names no cause when the process is out of file descriptors
+        // (its libraries and the connection need several): the system does.
+        if (errno == EMFILE || errno == ENFILE) {
+            error = std::string("cannot open the display: ") + std::strerror(errno);
+            return false;
+        }
         error = std::string("no display can be reached (") + SDL_GetError() +
                 "): run with --headless, and --snapshot DIR or --record FILE.gif to see its pictures";
         return false;
