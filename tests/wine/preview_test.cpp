@@ -136,7 +136,7 @@ void CheckWaits()
     const uintptr_t window = test_window::Make("Dovrelin waits", kWidth, kHeight);
     std::string error;
     std::unique_ptr<Screen> screen =
-        window ? Screen::Open(platform::host::ScreenRect{0, 0, kWidth, kHeight}, {}, window, error) : nullptr;
+        window ? Screen::Open(platform::host::ScreenRect{0, 0, kWidth, kHeight}, {}, window, "", error) : nullptr;
     if (!screen) {
         Check(false, "a screen to wait on: " + error);
         return;
