@@ -46,6 +46,7 @@ set(HOST_SOURCES
   frame.cpp
   host.cpp
   placement.cpp
+  show_place.cpp
   trace.cpp
   utf8.cpp
 )
@@ -61,6 +62,7 @@ if(WIN32)
     win32/screen.cpp
     win32/settings.cpp
     win32/settings_dialog.cpp
+    win32/show_store.cpp
     win32/signals.cpp
     win32/wide.cpp
   )
@@ -79,6 +81,7 @@ else()
     sdl/sdl.cpp
     sdl/x11.cpp
     sdl/x11_picture.cpp
+    show_store_posix.cpp
     signals.cpp
     stream.cpp
   )

@@ -29,7 +29,7 @@ target_link_libraries(quotation PUBLIC sprite)
 add_library(presentation STATIC ${DOVRELIN_ROOT}/presentation/cycle.cpp ${DOVRELIN_ROOT}/presentation/scatter.cpp)
 target_link_libraries(presentation PUBLIC quotation)
 add_library(shell STATIC
-  ${DOVRELIN_ROOT}/shell/install.cpp ${DOVRELIN_ROOT}/shell/winmain.cpp ${DOVRELIN_ROOT}/shell/wndproc.cpp)
+  ${DOVRELIN_ROOT}/shell/install.cpp ${DOVRELIN_ROOT}/shell/show.cpp ${DOVRELIN_ROOT}/shell/winmain.cpp ${DOVRELIN_ROOT}/shell/wndproc.cpp)
 target_link_libraries(shell PUBLIC presentation program_resources)
 foreach(room program_resources sprite quotation presentation shell)
   target_compile_options(${room} PRIVATE ${DOVRELIN_STRICT_WARNINGS})

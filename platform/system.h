@@ -25,6 +25,11 @@ public:
     // The platform cannot do what the program needs (a face no font on the
     // system draws): the program cannot show what it should, and ends.
     virtual void Failed(const std::string&) {}
+    // The program's window was made (its creation message handled), and is
+    // about to be destroyed (before its destruction message): the program's
+    // start and end, where the host puts its show and takes it back.
+    virtual void WindowMade() {}
+    virtual void WindowEnding() {}
 };
 
 // Ticks wrap after 2^32 ms (49.7 days), as Windows' did, so a tick is

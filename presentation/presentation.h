@@ -6,6 +6,7 @@
 #include "platform/win31.h"
 #include "quotation/quotation.h"
 
+#include <cstdint>
 #include <cstdio>
 
 // The reserved palette of the quotations' three colours; the saver window
@@ -30,3 +31,6 @@ short AssembleLines(HDC hdc, Type type, short y, RECT rc);
 short ScatterRandom();
 // Puts the generator back to its starting state, for ResetPresentation.
 void ResetScatterRandom();
+// The generator's state, which a later run may go on from.
+uint32_t ScatterRandomState();
+void SetScatterRandomState(uint32_t ulState);

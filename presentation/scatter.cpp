@@ -5,7 +5,8 @@ short nBottomDivisor = 8;
 namespace {
 
 // The generator's one state for the whole process; never seeded, so every
-// run scatters alike.
+// run from the start scatters alike (the host may set it to go on from where
+// an earlier run stopped).
 uint32_t ulScatterState = 1;
 
 // A sprite's random place in the bottom band: x across the client area, y
@@ -33,6 +34,10 @@ short ScatterRandom()
 }
 
 void ResetScatterRandom() { ulScatterState = 1; }
+
+uint32_t ScatterRandomState() { return ulScatterState; }
+
+void SetScatterRandomState(uint32_t ulState) { ulScatterState = ulState; }
 
 void ScatterSprites(HWND hwnd, Type type)
 {

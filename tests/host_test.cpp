@@ -189,3 +189,163 @@ TEST(Clock, CyclesGoOnAcrossTheTickWrap)
 }
 
 } // namespace
+
+namespace {
+
+using platform::host::Event;
+
+// What the user does, and when on the back end's clock.
+struct Scripted {
+    int64_t us;
+    Event event;
+};
+
+// A real-time back end whose clock jumps to where the host sleeps until, and
+// which hands over its script's input as its time comes; the pointer stands
+// at (100, 100) of a screen as large as the desktop.
+class ScriptedInput : public platform::host::Backend {
+public:
+    explicit ScriptedInput(std::vector<Scripted> script) : script_(std::move(script)) {}
+    int64_t NowUs() override { return now_; }
+    bool Open(std::string&) override { return true; }
+    platform::host::Placement Where() const override { return platform::host::Placement{{320, 240}, {0, 0, 320, 240}}; }
+    std::optional<platform::host::Spot> Pointer() override { return platform::host::Spot{100, 100}; }
+    void Pump(std::vector<Event>& events) override
+    {
+        while (next_ < script_.size() && script_[next_].us <= now_)
+            events.push_back(script_[next_++].event);
+    }
+    void Sleep(int64_t untilUs) override
+    {
+        // Input wakes a sleep as it comes.
+        const int64_t wake = next_ < script_.size() ? script_[next_].us : untilUs;
+        now_ = std::max(now_, untilUs < 0 ? wake : std::min(untilUs, wake));
+    }
+    void Touch(const RECT&) override {}
+    int MessageBox(const std::string&, const std::string&, unsigned) override { return IDOK; }
+
+private:
+    std::vector<Scripted> script_;
+    size_t next_ = 0;
+    int64_t now_ = 0;
+};
+
+Event Click(int x, int y)
+{
+    Event e{Event::Kind::MouseButton};
+    e.x = x;
+    e.y = y;
+    e.down = true;
+    return e;
+}
+
+Event Move(int x, int y)
+{
+    Event e{Event::Kind::MouseMove};
+    e.x = x;
+    e.y = y;
+    return e;
+}
+
+Event Key(bool down)
+{
+    Event e{Event::Kind::Key};
+    e.key = VK_SPACE;
+    e.down = down;
+    return e;
+}
+
+// What the program saw of a script, and how long a phase of 40 glides took
+// with it (the program draws, as the saver does, without looking at its
+// queue until the phase is done).
+struct Seen {
+    int64_t phaseUs = 0;
+    std::vector<MSG> messages;
+};
+
+Seen RunScript(std::vector<Scripted> script)
+{
+    platform::host::Host host{platform::host::Options{}, std::make_unique<ScriptedInput>(std::move(script))};
+    std::string error;
+    EXPECT_TRUE(host.Start(error)) << error;
+    HWND hwnd = platform::CreateTestWindow(host.Instance());
+    HDC hdc = GetDC(hwnd);
+    auto* sprite = new CSprite(nullptr, MakeColourBitmap(hdc, 6, 5, std::vector<uint8_t>(30, kInk)));
+    Seen seen;
+    const int64_t start = host.Screen().NowUs();
+    sprite->Show(hdc, 10, 200);
+    for (int i = 0; i < 40; ++i)
+        sprite->GlideTo(hdc, short(10 + (i % 2) * 280), short(10 + (i % 3) * 100), 5);
+    host.Now(); // the display done with every write
+    seen.phaseUs = host.Screen().NowUs() - start;
+    for (MSG msg; PeekMessage(&msg, hwnd, WM_KEYFIRST, WM_MOUSELAST, PM_REMOVE);)
+        seen.messages.push_back(msg);
+    delete sprite;
+    ReleaseDC(hwnd, hdc);
+    platform::DestroyTestWindow(hwnd);
+    host.Finish(0, error);
+    platform::RemoveDisplay();
+    return seen;
+}
+
+// Input that does not end the saver leaves its pace as it is; input that
+// ends it hurries it to its end.
+TEST(HostInput, OnlyInputThatEndsTheSaverHurriesIt)
+{
+    const int64_t alone = RunScript({}).phaseUs;
+    ASSERT_GT(alone, 100000) << "a phase long enough to measure";
+    const int64_t during = alone / 3;
+    const struct {
+        const char* what;
+        std::vector<Scripted> script;
+        bool hurries;
+    } cases[] = {
+        {"a click on the cursor's spot", {{during, Click(100, 100)}}, false},
+        {"a tremble of two pixels", {{during, Move(102, 98)}}, false},
+        {"a move away", {{during, Move(140, 100)}}, true},
+        {"a key", {{during, Key(true)}}, true},
+        {"a key's release alone", {{during, Key(false)}}, true},
+        {"a move beyond the desktop's edge", {{during, Move(-200, 100)}}, true},
+    };
+    for (const auto& c : cases) {
+        const int64_t phase = RunScript(c.script).phaseUs;
+        if (c.hurries)
+            EXPECT_LT(phase, alone / 2) << c.what;
+        else
+            EXPECT_NEAR(double(phase), double(alone), 0.02 * double(alone)) << c.what;
+    }
+}
+
+// Wherever the pointer goes, the move reaches the window, at a place that is
+// not the cursor's own when it went further than a tremble; a key's release
+// comes with its press.
+TEST(HostInput, EveryMoveAndKeyReachesTheWindow)
+{
+    const struct {
+        const char* what;
+        Event event;
+        std::vector<std::pair<UINT, POINT>> messages; // the message and, for the mouse's, its place
+    } cases[] = {
+        {"a tremble", Move(101, 102), {}},
+        {"a move left of the desktop, on another monitor", Move(-300, 100), {{WM_MOUSEMOVE, {-300, 100}}}},
+        {"a move below it", Move(100, 900), {{WM_MOUSEMOVE, {100, 900}}}},
+        {"a move right of it", Move(2000, 50), {{WM_MOUSEMOVE, {2000, 50}}}},
+        {"a click on the spot", Click(100, 100), {{WM_LBUTTONDOWN, {100, 100}}}},
+        {"a key's release alone", Key(false), {{WM_KEYDOWN, {}}, {WM_KEYUP, {}}}},
+    };
+    for (const auto& c : cases) {
+        const Seen seen = RunScript({{0, c.event}});
+        ASSERT_EQ(seen.messages.size(), c.messages.size()) << c.what;
+        for (size_t i = 0; i < seen.messages.size(); ++i) {
+            EXPECT_EQ(seen.messages[i].message, c.messages[i].first) << c.what;
+            if (c.messages[i].first < WM_MOUSEFIRST)
+                continue;
+            const LPARAM at = seen.messages[i].lParam;
+            EXPECT_EQ((std::pair{short(LOWORD(at)), short(HIWORD(at))}),
+                      (std::pair{short(c.messages[i].second.x), short(c.messages[i].second.y)}))
+                << c.what;
+        }
+    }
+}
+
+} // namespace

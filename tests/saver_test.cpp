@@ -76,13 +76,16 @@ TEST(SaverProgram, BadHostOptionsSayWhyInOneLine)
         EXPECT_EQ(o.err.rfind("dovrelin: ", 0), 0u) << o.err;
     }
     // A back end is picked by its name, never against the options.
+    std::string rows;
+    for (const platform::host::BackendRow& row : platform::host::Backends())
+        rows += std::string(" ") + row.name;
+    const std::string unknown = "dovrelin: no back end teletype in this build (it has" + rows + ")\n";
     const std::pair<std::vector<std::string>, std::string> named[] = {
-        {{"--backend", "teletype"}, "dovrelin: no back end teletype in this build (it has headless sdl2)\n"},
+        {{"--backend", "teletype"}, unknown},
         {{"--backend", "sdl2", "--record", "out.gif"},
          "dovrelin: these options are for the headless back end, not sdl2\n"},
         {{"--backend", "sdl2", "--probe-display"}, "dovrelin: these options are for the headless back end, not sdl2\n"},
-        {{"--backend", "teletype", "--probe-display"},
-         "dovrelin: no back end teletype in this build (it has headless sdl2)\n"}};
+        {{"--backend", "teletype", "--probe-display"}, unknown}};
     for (const auto& [args, said] : named) {
         SCOPED_TRACE(args[1]);
         const Outcome o = RunProgram(args, box);

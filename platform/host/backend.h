@@ -17,9 +17,14 @@
 //   Pending there too; a virtual back end says false and takes what it
 //   shows (a recording's frames) in Sleep, where the clock passes each step.
 // - Standard output is the back end's once it is made (the host writes to
-//   it only for --help and --version, before): its message box may answer
-//   there, and a back end that streams its pictures writes them there.
-//   Standard error carries the host's one-line failures.
+//   it only for --help and --version, before): a back end that streams its
+//   pictures writes them there, and its message box then says everything
+//   on standard error; another's box without a screen may answer on
+//   standard output (WriteBoxLine). Standard error carries the host's
+//   one-line failures.
+// - A real clock's Sleep waits without using the processor until its time,
+//   an event, or a signal: CaughtSignals::WakeFd() becomes readable when one
+//   comes, so a back end that waits in poll() waits on it too.
 // - The normal end of the program, exit code 0: a Close event handed over
 //   by Pump (the user closed the window, the reader of a stream left: a
 //   stream is written with WriteStream, to which a reader that left is a
@@ -66,6 +71,10 @@ public:
     // Whether the user's keys and mouse reach the program (not when another
     // program owns the window drawn into, nor headless).
     virtual bool TakesInput() const { return true; }
+    // Whether a show here goes on, by default, where the last one stopped:
+    // yes on a screen of the user's; not on a virtual clock, whose runs stay
+    // the same every time, nor in a preview.
+    virtual bool ContinuesShow() const { return !Virtual(); }
     virtual void ShowCursor(bool) {}
     // The screen's refresh interval: frames are presented on this grid.
     virtual int64_t FrameUs() const { return 16667; }
@@ -99,13 +108,16 @@ public:
     virtual bool Finish(bool, std::string&) { return true; }
 };
 
-// A row of the back-end table: the first row whose `Runs` says yes for the
-// options is the one made, or the row that --backend names.
+// A row of the back-end table. The row that --backend names is made; else
+// the first whose `Asked` says yes for the options; else the first row that
+// has no `Asked`, the build's own screen. A row that the options ask for
+// cannot be passed over for another: its options would be lost.
 struct BackendRow {
     const char* name; // as --backend takes it
-    // Whether the options ask for this back end (a row later in the table
-    // may then not be named: its own options would be lost).
-    bool (*Runs)(const Options& options);
+    // Whether the options ask for this back end (--record asks for the
+    // headless one); null for a back end made only when named, or as the
+    // build's default.
+    bool (*Asked)(const Options& options);
     std::unique_ptr<Backend> (*Make)(const Options& options);
     // Whether it can reach a screen (--probe-display); null for one that
     // needs none.

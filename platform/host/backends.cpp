@@ -9,7 +9,6 @@ namespace {
 
 bool Headless(const Options& o) { return o.headless || !o.snapshotDir.empty() || !o.recordFile.empty(); }
 std::unique_ptr<Backend> MakeHeadless(const Options& o) { return std::make_unique<HeadlessBackend>(o); }
-bool Anywhere(const Options&) { return true; }
 
 } // namespace
 
@@ -17,7 +16,7 @@ const std::vector<BackendRow>& Backends()
 {
     static const std::vector<BackendRow> rows = {
         {"headless", Headless, MakeHeadless, nullptr},
-        {"sdl2", Anywhere, MakeSdlBackend, SdlDisplayReachable},
+        {"sdl2", nullptr, MakeSdlBackend, SdlDisplayReachable},
     };
     return rows;
 }

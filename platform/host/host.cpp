@@ -1,6 +1,7 @@
 #include "platform/host/host.h"
 
 #include "platform/display.h"
+#include "platform/host/show_place.h"
 #include "platform/host/signals.h"
 #include "platform/host/utf8.h"
 #include "platform/input.h"
@@ -8,11 +9,31 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
 
 namespace platform::host {
 namespace {
 
 constexpr int kHangUpAfterMs = 1000;
+// How far, in real pixels on either axis, the pointer may tremble from where
+// it stood at the start without counting as a move.
+constexpr int kPointerSlop = 2;
+
+// The quotation file the program was given, as its resources hold it.
+std::vector<unsigned char> Quotations()
+{
+    HRSRC found = FindResource(kProgramInstance, MAKEINTRESOURCE(1), MAKEINTRESOURCE(ProgramUserText().textType));
+    HGLOBAL data = found ? LoadResource(kProgramInstance, found) : nullptr;
+    if (!data)
+        return {};
+    std::vector<unsigned char> bytes;
+    if (const auto* at = static_cast<const unsigned char*>(LockResource(data)))
+        bytes.assign(at, at + GlobalSize(data));
+    GlobalUnlock(data);
+    FreeResource(data);
+    return bytes;
+}
 
 // The saver's command line asks for its About box: /c or -c.
 bool AsksForAbout(const std::string& line)
@@ -46,26 +67,31 @@ std::unique_ptr<Backend> Host::Pick(const Options& options, std::string& error)
 const BackendRow* Host::PickRow(const Options& options, std::string& error)
 {
     const std::vector<BackendRow>& rows = Backends();
+    const auto asks = [&](const BackendRow& row) { return row.Asked && row.Asked(options); };
     const auto named = std::find_if(rows.begin(), rows.end(), [&](const BackendRow& row) {
-        return options.backend.empty() ? row.Runs(options) : options.backend == row.name;
+        return options.backend.empty() ? asks(row) : options.backend == row.name;
     });
-    if (named == rows.end()) {
+    if (named != rows.end()) {
+        // Another row the options ask for would lose them.
+        for (const BackendRow& row : rows)
+            if (&row != &*named && asks(row)) {
+                error = std::string("these options are for the ") + row.name + " back end, not " + named->name;
+                return nullptr;
+            }
+        return &*named;
+    }
+    if (options.backend.empty()) {
+        const auto fallback = std::find_if(rows.begin(), rows.end(), [](const BackendRow& row) { return !row.Asked; });
+        if (fallback != rows.end())
+            return &*fallback;
         error = "no way to show the saver with these options";
-        if (!options.backend.empty()) {
-            error = "no back end " + options.backend + " in this build (it has";
-            for (const BackendRow& row : rows)
-                error += std::string(" ") + row.name;
-            error += ")";
-        }
         return nullptr;
     }
-    // A row before the named one that the options ask for would lose them.
-    for (auto row = rows.begin(); row != named; ++row)
-        if (row->Runs(options)) {
-            error = std::string("these options are for the ") + row->name + " back end, not " + named->name;
-            return nullptr;
-        }
-    return &*named;
+    error = "no back end " + options.backend + " in this build (it has";
+    for (const BackendRow& row : rows)
+        error += std::string(" ") + row.name;
+    error += ")";
+    return nullptr;
 }
 
 uint32_t Host::Now()
@@ -134,12 +160,18 @@ bool Host::Start(std::string& error)
     // end cannot tell, the cursor stands in the middle, and the first report
     // of the pointer is taken as that place.
     if (const std::optional<Spot> at = backend_->Pointer()) {
+        pointerStart_ = *at;
         ToDesktop(placement, at->x, at->y, mouseX_, mouseY_);
+        int x, y;
+        ToDesktopBeyond(placement, at->x, at->y, x, y);
+        offsetX_ = mouseX_ - x; // a pointer on another monitor: the cursor at the desktop's nearest edge
+        offsetY_ = mouseY_ - y;
     } else {
-        pointerKnown_ = false;
         mouseX_ = placement.desktop.width / 2;
         mouseY_ = placement.desktop.height / 2;
     }
+    cursorX_ = mouseX_;
+    cursorY_ = mouseY_;
     input::PlaceCursor(mouseX_, mouseY_);
     bool claimed = ClaimSingleInstance();
     // A copy on no screen takes a folder of its own when the user's is
@@ -149,7 +181,44 @@ bool Host::Start(std::string& error)
         claimed = ClaimSingleInstance();
     }
     previous_ = claimed ? nullptr : kOtherCopy;
+    continueShow_ = !options_.fromStart && (options_.continueShow || backend_->ContinuesShow());
+    if (continueShow_)
+        LoadShow();
     return true;
+}
+
+void Host::LoadShow()
+{
+    const std::vector<unsigned char> quotations = Quotations();
+    showKey_ = QuotationsKey(quotations);
+    // Missing, broken or another file's: the show starts at its start.
+    if (const std::optional<std::string> text = LoadShowText(showKey_))
+        resumeAt_ = ParseShowPlace(*text, showKey_, quotations);
+}
+
+void Host::WindowMade()
+{
+    // The program's first window: its quotation file is open and nothing of
+    // it read yet.
+    if (std::exchange(windowMade_, true) || !resumeAt_)
+        return;
+    ProgramResumeShow(*resumeAt_);
+}
+
+void Host::WindowEnding()
+{
+    if (continueShow_ && windowMade_)
+        stoppedAt_ = ProgramShowPlace();
+}
+
+void Host::KeepShow()
+{
+    std::string why;
+    // Not kept, the next show starts at the start: the saver still ran as
+    // it should, so this one's result stands.
+    if (stoppedAt_ && !SaveShowText(showKey_, ShowPlaceText(*stoppedAt_, showKey_), why))
+        std::fprintf(stderr, "dovrelin: %s\n", why.c_str());
+    stoppedAt_.reset();
 }
 
 int Host::Finish(int result, std::string& error)
@@ -160,6 +229,7 @@ int Host::Finish(int result, std::string& error)
         std::string why;
         if (!backend_->Finish(!error_.empty(), why) && error_.empty())
             error_ = why;
+        KeepShow();
         if (Display* display = ActiveDisplay()) {
             display->SetWriteObserver(nullptr);
             display->SetReadObserver(nullptr);
@@ -190,19 +260,33 @@ int Host::Run(std::string& error)
     return Finish(result, error);
 }
 
-void Host::MoveMouse(int realX, int realY)
+bool Host::MoveMouse(int realX, int realY)
 {
     const Placement placement = backend_->Where();
-    int x, y;
-    ToDesktop(placement, realX, realY, x, y);
-    if (!pointerKnown_) {
-        pointerKnown_ = true;
+    if (!pointerStart_) {
+        // Where the back end could not tell, the first report is where the
+        // pointer stood, and the cursor in the middle stands for it.
+        pointerStart_ = Spot{realX, realY};
+        int x, y;
+        ToDesktopBeyond(placement, realX, realY, x, y);
         offsetX_ = mouseX_ - x;
         offsetY_ = mouseY_ - y;
     }
-    mouseX_ = std::clamp(x + offsetX_, 0, placement.desktop.width - 1);
-    mouseY_ = std::clamp(y + offsetY_, 0, placement.desktop.height - 1);
+    // A hand resting on the mouse makes it tremble by a pixel or two: until
+    // the pointer has gone further than that from where it stood, the
+    // cursor stays on its spot, whatever the scale.
+    if (!pointerLeft_ && std::abs(realX - pointerStart_->x) <= kPointerSlop &&
+        std::abs(realY - pointerStart_->y) <= kPointerSlop)
+        return false;
+    pointerLeft_ = true;
+    // Not clamped to the desktop: a move on another monitor, or along the
+    // black border, is a move on every axis.
+    int x, y;
+    ToDesktopBeyond(placement, realX, realY, x, y);
+    mouseX_ = x + offsetX_;
+    mouseY_ = y + offsetY_;
     input::MouseMove(mouseX_, mouseY_); // inside the same emulated pixel: no move, no message
+    return mouseX_ != cursorX_ || mouseY_ != cursorY_;
 }
 
 void Host::Handle(const Event& event)
@@ -214,10 +298,18 @@ void Host::Handle(const Event& event)
     if (!backend_->TakesInput())
         return;
     switch (event.kind) {
-    case Event::Kind::Key: input::Key(event.key, event.down, event.alt); break;
-    case Event::Kind::MouseMove: MoveMouse(event.x, event.y); break;
+    case Event::Kind::Key:
+        // A key held as the saver appeared may have gone down before the
+        // program took input, and only its release reach it: every release
+        // comes with a press, which ends the saver as the user meant.
+        if (!event.down)
+            input::Key(event.key, true, event.alt);
+        input::Key(event.key, event.down, event.alt);
+        ending_ = true;
+        break;
+    case Event::Kind::MouseMove: ending_ = MoveMouse(event.x, event.y) || ending_; break;
     case Event::Kind::MouseButton: {
-        MoveMouse(event.x, event.y);
+        ending_ = MoveMouse(event.x, event.y) || ending_;
         const input::Button button = event.button == Event::Button::Left    ? input::Button::Left
                                      : event.button == Event::Button::Right ? input::Button::Right
                                                                             : input::Button::Middle;
@@ -285,7 +377,10 @@ void Host::SleepUntil(int64_t untilUs)
     for (;;) {
         // A virtual clock keeps its pace whatever comes, so that runs stay
         // the same; a real one hurries until the program's next input test.
-        if (Pump() && !backend_->Virtual()) {
+        // Only input that ends the program hurries it: a click on the
+        // cursor's own spot leaves the show at its pace.
+        Pump();
+        if ((closing_ || ending_) && !backend_->Virtual()) {
             hurry_ = true;
             return;
         }

@@ -11,6 +11,7 @@
 #include "platform/host/options.h"
 #include "platform/host/program.h"
 #include "platform/host/trace.h"
+#include "platform/resources.h"
 #include "platform/system.h"
 
 #include <functional>
@@ -58,6 +59,8 @@ public:
     int MessageBox(const char* text, const char* caption, unsigned style) override;
     void Aborting() override;
     void Failed(const std::string& reason) override { Fail(reason); }
+    void WindowMade() override;
+    void WindowEnding() override;
 
 private:
     void Written(const RECT& r);
@@ -76,13 +79,19 @@ private:
     // a close is on its way.
     bool Pump();
     void Handle(const Event& event);
-    void MoveMouse(int realX, int realY);
+    // The pointer at a real pixel; true when the cursor stands off the spot
+    // where it stood at the start (the move ends the saver).
+    bool MoveMouse(int realX, int realY);
     void PresentIfDue();
     // Microseconds until the next frame is due, 0 when one is; -1 when there
     // is nothing to present.
     int64_t UntilFrame();
     void Close();
     void Fail(const std::string& reason);
+    // Reads where the last show of these quotations stopped; keeps where
+    // this one did.
+    void LoadShow();
+    void KeepShow();
 
     Options options_;
     std::unique_ptr<Backend> backend_;
@@ -93,20 +102,28 @@ private:
     int64_t lateUs_ = 0;        // how late the last sleep ended, up to a frame
     int64_t firstFrameUs_ = -1; // the refresh grid's origin
     int64_t nextFrameUs_ = 0;   // the grid point from which the next frame may go
-    bool hurry_ = false;        // input waits: draw at full speed until the program looks
+    bool hurry_ = false;        // the end is coming: draw at full speed until the program looks
+    bool ending_ = false;       // input that ends the program has come (a key, a move off the cursor's spot)
     bool closing_ = false;
     bool closeAsked_ = false;
     bool started_ = false;
     bool settling_ = false;
     int cursorShown_ = -1;
-    bool pointerKnown_ = true;
+    std::optional<Spot> pointerStart_; // the real pointer at the start, or at its first report
+    bool pointerLeft_ = false;         // it has gone further than a tremble from there
     int mouseX_ = 0, mouseY_ = 0;
-    int offsetX_ = 0, offsetY_ = 0; // real pointer to emulated cursor, where no start position was told
+    int cursorX_ = 0, cursorY_ = 0; // the cursor's spot at the start
+    int offsetX_ = 0, offsetY_ = 0; // from the real pointer's emulated pixel to the cursor
     std::vector<Event> events_;
     std::unique_ptr<CaughtSignals> signals_;
     std::unique_ptr<HostTrace> trace_; // DOVRELIN_TRACE
     HINSTANCE previous_ = nullptr;
     std::function<void()> idleHook_;
+    bool continueShow_ = false; // the show goes on where the last stopped
+    bool windowMade_ = false;
+    uint64_t showKey_ = 0;               // the quotation file's
+    std::optional<ShowPlace> resumeAt_;  // where the last show stopped
+    std::optional<ShowPlace> stoppedAt_; // where this one did
     std::string error_;
     bool complained_ = false; // a stop box was shown
 };

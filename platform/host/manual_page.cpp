@@ -48,7 +48,11 @@ std::string ManualPage(const std::string& version)
                  "a folder of its own for each screen (each XScreenSaver window) holds dvhebrew.ttf and dvhebtmp.fot "
                  "while the saver runs") +
            entry("$TMPDIR/~dvtXXXX.TMP", "the quotation file while the saver runs") + ".PP\n" +
-           Roff("The saver removes all of them when it ends.") + "\n";
+           Roff("The saver removes all of them when it ends.") + "\n" +
+           entry("$XDG_STATE_HOME/dovrelin/show-HASH",
+                 "where the last show stopped (~/.local/state/dovrelin/ without XDG_STATE_HOME): the next record and "
+                 "the scatter's random state, one file for each quotation file; --from-start neither reads nor writes "
+                 "it");
     return man + ".SH SEE ALSO\n.BR xscreensaver (1),\n.BR xscreensaver\\-settings (1)\n";
 }
 

@@ -126,6 +126,11 @@ const std::vector<Option>& HostOptionRows()
              return !v.empty();
          },
          false, Offer{Offer::File, "quotes", "Quotations file"}},
+        {"--from-start", nullptr,
+         "show the quotations from the first, not from where the last show stopped, and keep no place",
+         Flag(&Options::fromStart)},
+        {"--continue", nullptr, "headless: go on where the last show stopped and keep the place, as a live show does",
+         Flag(&Options::continueShow)},
         {"--root", nullptr,
          "for XScreenSaver: draw into $XSCREENSAVER_WINDOW, else the root window; input does not end it",
          Flag(&Options::root), true},

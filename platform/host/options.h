@@ -41,6 +41,8 @@ struct Options {
     std::string recordFile;                      // an animated GIF of the screen
     std::string quotesFile;                      // the user's quotations, in place of the shipped ones
     double speed = *kSpeedNumbers.initial;       // display speed: 2 is twice as fast, 0 costs nothing
+    bool fromStart = false;                      // the show from its start, not where the last one stopped
+    bool continueShow = false;                   // headless: go on where the last show stopped, as a live one does
     bool help = false;
     bool version = false;
     bool probeDisplay = false;

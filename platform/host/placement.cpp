@@ -57,4 +57,15 @@ void ToDesktop(const Placement& p, int realX, int realY, int& x, int& y)
     y = map(realY, p.view.y, p.view.height, p.desktop.height);
 }
 
+void ToDesktopBeyond(const Placement& p, int realX, int realY, int& x, int& y)
+{
+    // Rounded down, so that the pixels just left of or above the view are -1.
+    const auto map = [](int real, int origin, int shown, int size) {
+        const long long scaled = (long long)(real - origin) * size;
+        return int(scaled >= 0 ? scaled / shown : -((-scaled + shown - 1) / shown));
+    };
+    x = map(realX, p.view.x, std::max(p.view.width, 1), p.desktop.width);
+    y = map(realY, p.view.y, std::max(p.view.height, 1), p.desktop.height);
+}
+
 } // namespace platform::host

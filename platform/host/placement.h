@@ -43,5 +43,9 @@ Placement Place(Extent screen, const Extent* chosen, Scale scale);
 
 // The emulated pixel under a real one, clamped to the desktop.
 void ToDesktop(const Placement& p, int realX, int realY, int& x, int& y);
+// The same without the clamp: a real pixel beyond the view (the black border,
+// another monitor) is an emulated pixel beyond the desktop's edge, counted on
+// at the same scale.
+void ToDesktopBeyond(const Placement& p, int realX, int realY, int& x, int& y);
 
 } // namespace platform::host

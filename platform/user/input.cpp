@@ -48,9 +48,19 @@ HWND FocusWindow()
     return nullptr;
 }
 
-void PostMouse(UINT message, int x, int y)
+// The window the mouse's messages at a point go to: the one there or, beyond
+// every window (on another monitor, which the saver keeps black), the focus
+// window, as if it had captured the mouse; its client coordinates then lie
+// outside its client area.
+HWND MouseWindow(int x, int y)
 {
     HWND hwnd = WindowAt(x, y);
+    return hwnd ? hwnd : FocusWindow();
+}
+
+void PostMouse(UINT message, int x, int y)
+{
+    HWND hwnd = MouseWindow(x, y);
     const user::Window* w = user::FindWindow(hwnd);
     if (!w)
         return;
@@ -102,7 +112,7 @@ void MouseButton(Button button, bool down, int x, int y)
     }
     s.buttons |= Flag(button);
     const DWORD now = GetTickCount();
-    const user::Window* w = user::FindWindow(WindowAt(x, y));
+    const user::Window* w = user::FindWindow(MouseWindow(x, y));
     const bool isDouble = w && (w->classStyle & CS_DBLCLKS) && s.armed && s.lastButton == button &&
                           now - s.lastDownTime <= kDoubleClickTime && std::abs(x - s.lastDown.x) <= kDoubleClickSlop &&
                           std::abs(y - s.lastDown.y) <= kDoubleClickSlop;

@@ -3,6 +3,7 @@
 #include "platform/display.h"
 #include "platform/kernel/trace.h"
 #include "platform/rect.h"
+#include "platform/system.h"
 #include "platform/testing.h"
 #include "platform/user/queue.h"
 
@@ -147,6 +148,8 @@ HWND CreateWindow(LPCSTR className, LPCSTR, DWORD style, int x, int y, int width
         DestroyWindow(hwnd);
         return nullptr;
     }
+    if (platform::System* system = platform::ActiveSystem())
+        system->WindowMade();
     if (style & WS_VISIBLE)
         ShowWindow(hwnd, SW_SHOW);
     return hwnd;
@@ -156,6 +159,8 @@ BOOL DestroyWindow(HWND hwnd)
 {
     if (!FindWindow(hwnd))
         return FALSE;
+    if (platform::System* system = platform::ActiveSystem())
+        system->WindowEnding();
     SendMessage(hwnd, WM_DESTROY, 0, 0);
     ForgetTimers(hwnd);
     FreeWindow(hwnd);

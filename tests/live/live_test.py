@@ -48,7 +48,11 @@ class Saver:
             self.system, self.temp = os.path.join(self.root, "system"), os.path.join(self.root, "temp")
             os.mkdir(self.system, 0o700)
             os.mkdir(self.temp, 0o700)
-        environment = dict(x.env, DOVRELIN_SYSTEM_DIR=self.system, TMPDIR=self.temp, **(env or {}))
+        # A place of its own for where the show stops: each run starts at the
+        # start unless a test gives it one.
+        environment = dict(x.env, DOVRELIN_SYSTEM_DIR=self.system, TMPDIR=self.temp,
+                           XDG_STATE_HOME=os.path.join(self.root, "state"))
+        environment.update(env or {})
         self.err = open(os.path.join(self.root, "err"), "w+")
         self.process = subprocess.Popen([BINARY] + args, env=environment, stdout=self.err, stderr=self.err)
 

@@ -7,6 +7,7 @@ Xorg reads a configuration file of its own only when run as root.
 
 The outputs stand left to right in the order given."""
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -55,6 +56,24 @@ def modeline(width, height):
         height, height + 3, height + 6, total_h)
 
 
+def free_display():
+    """A display number no server holds, by its lock file or its sockets (a
+    server in another mount namespace shows only its abstract socket), picked
+    away from the low numbers that -displayfd hands out, where two servers
+    started at once can meet."""
+    taken = set()
+    with open("/proc/net/unix") as f:
+        for line in f:
+            found = re.search(r"/tmp/\.X11-unix/X(\d+)$", line.strip())
+            if found:
+                taken.add(int(found.group(1)))
+    first = 200 + os.getpid() % 700
+    for n in list(range(first, 900)) + list(range(200, first)):
+        if n not in taken and not os.path.exists("/tmp/.X%d-lock" % n) and not os.path.exists("/tmp/.X11-unix/X%d" % n):
+            return n
+    raise CannotStart("no free display number from 200 to 899")
+
+
 def unavailable():
     """Why Xorg's dummy driver cannot run here; None when it can."""
     if not shutil.which("Xorg"):
@@ -90,7 +109,7 @@ class DummyXorg(Xvfb):
         os.mkdir(empty)
         read, write = os.pipe()
         self.process = subprocess.Popen(
-            ["Xorg", "-displayfd", str(write), "-config", config, "-configdir", empty, "-logfile", self.log,
+            ["Xorg", ":%d" % free_display(), "-displayfd", str(write), "-config", config, "-configdir", empty, "-logfile", self.log,
              "-noreset", "-nolisten", "tcp", "-novtswitch", "-sharevts"],
             pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write)

@@ -2,7 +2,8 @@
 """dovrelin.scr /s on two monitors side by side, on Xorg's dummy driver: the
 saver fills the primary monitor (the right-hand one, of another size, so
 that Windows places the other at negative coordinates), a window covers
-the other in black, and a move of the pointer on the other ends the saver.
+the other in black, and a sideways move of the pointer on the other ends
+the saver within 100 ms.
 
     monitors.py SAVER
 
@@ -29,6 +30,8 @@ def windows(x):
     for window in ids:
         shell = dict(line.split("=", 1) for line in
                      x.run("xdotool", "getwindowgeometry", "--shell", window).stdout.split())
+        if "HEIGHT" not in shell:
+            continue  # gone while asked about
         place = tuple(int(shell[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
         if place[2] > 1 and place[3] > 1:  # Wine's own 1 x 1 windows aside
             found.append(place)
@@ -57,11 +60,24 @@ def main():
     with Wine() as wine:
         try:
             with DummyXorg(OUTPUTS, PRIMARY) as x:
-                run(wine, x)
+                unmanaged(wine, x, True)
+                try:
+                    run(wine, x)
+                finally:
+                    unmanaged(wine, x, False)
                 wine.stop()
         except CannotStart as e:
             skip("two monitors on Xorg's dummy driver: %s" % e)
     return result()
+
+
+def unmanaged(wine, x, on):
+    """No window manager runs here: Wine would wait for one to withdraw each
+    full-screen window as it goes, two seconds a window. Not for the other
+    tests of the prefix."""
+    key = "HKCU\\Software\\Wine\\X11 Driver"
+    command = ["reg", "add", key, "/v", "Managed", "/d", "N", "/f"] if on else ["reg", "delete", key, "/v", "Managed", "/f"]
+    subprocess.run(["wine"] + command, env=dict(wine.env, DISPLAY=x.display), capture_output=True)
 
 
 def run(wine, x):
@@ -86,7 +102,15 @@ def run(wine, x):
     check(places == sorted([primary, other]),
           "one window of the saver's fills the primary monitor, one the other: %s" % places)
     check(not pixels_in(shot, other).strip(b"\0"), "the other monitor is black")
-    x.run("xdotool", "mousemove", "500", "500")
+    # Sideways only, and within the primary's height: on the primary's axes
+    # the pointer stays left of it all the while.
+    start = time.monotonic()
+    x.run("xdotool", "mousemove", "340", "300")
+    gone = False
+    while not gone and time.monotonic() < start + 5:
+        gone = not windows(x)
+    took = time.monotonic() - start
+    check(gone and took <= 0.1, "a sideways move on the other monitor took the saver away in %.0f ms" % (took * 1000))
     try:
         code = saver.wait(20)
     except subprocess.TimeoutExpired:

@@ -17,6 +17,8 @@ make)
     rm -rf "$prefix" "$prefix.log"
     exit 77
   fi
+  # The tests measure the show by its credits: each from the first quotation.
+  wine reg add 'HKCU\Software\Dovrelin' /v FromStart /t REG_DWORD /d 1 /f >/dev/null 2>&1
   wineserver -w
   rm -f "$prefix.log"
   echo "a Wine prefix in $prefix"

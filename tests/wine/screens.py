@@ -51,7 +51,7 @@ def windows_run(x, wine):
 def linux_run(x):
     root = tempfile.mkdtemp(prefix="dovrelin-screens-")
     env = dict(x.env, DOVRELIN_SYSTEM_DIR=root, TMPDIR=root)
-    saver = subprocess.Popen([LINUX], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    saver = subprocess.Popen([LINUX, "--from-start"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     animation = watch(x)
     saver.send_signal(signal.SIGTERM)
     saver.wait()

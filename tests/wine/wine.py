@@ -55,6 +55,9 @@ class Wine:
                 skip("Wine cannot make a prefix here: %s" % made.stderr.strip().splitlines()[-1:])
         elif not os.path.isfile(os.path.join(self.prefix, "system.reg")):
             skip("no Wine prefix at %s (the test wine_prefix makes it)" % self.prefix)
+        # The tests measure the show by its credits: each from the first quotation.
+        subprocess.run(["wine", "reg", "add", "HKCU\\Software\\Dovrelin", "/v", "FromStart", "/t", "REG_DWORD", "/d",
+                        "1", "/f"], env=self.env, capture_output=True, timeout=60)
         return self
 
     def __exit__(self, *_):

@@ -191,6 +191,7 @@ private:
     std::unique_ptr<X11Picture> picture_;   // or the X server's scaling
     std::unique_ptr<X11Target> target_;
     int eventFd_ = -1;
+    bool x11Keys_ = false; // keys come from the X server's events (KeyOf)
     std::string failure_;
 };
 
@@ -224,6 +225,10 @@ bool SdlBackend::Open(std::string& error)
     if (!OpenVideo(options_, error))
         return false;
     sdl_ = true;
+    if (std::string(SDL_GetCurrentVideoDriver()) == "x11") {
+        HearX11Events();
+        x11Keys_ = true;
+    }
     return PlaceOnScreen(error);
 }
 
@@ -291,6 +296,11 @@ std::optional<Spot> SdlBackend::Pointer()
 
 void SdlBackend::CoverOtherMonitors()
 {
+    // On X11 each cover is a window no window manager places (override-
+    // redirect, SDL's tooltip kind), where the monitor is: sway, with
+    // XWayland, would put a managed one on the focused output, beside the
+    // saver's, and leave the other monitor showing its background.
+    const bool x11 = std::string(SDL_GetCurrentVideoDriver()) == "x11";
     for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
         SDL_Rect b;
         if (i == displayIndex_ || SDL_GetDisplayBounds(i, &b) != 0)
@@ -298,10 +308,11 @@ void SdlBackend::CoverOtherMonitors()
         // A monitor that shows the same pixels as the saver's is covered.
         if (SDL_HasIntersection(&b, &bounds_))
             continue;
-        SDL_Window* w = SDL_CreateWindow("Dovrelin", b.x, b.y, b.w, b.h, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+        SDL_Window* w = SDL_CreateWindow("Dovrelin", b.x, b.y, b.w, b.h,
+                                         SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | (x11 ? SDL_WINDOW_TOOLTIP : 0));
         if (!w)
             continue;
-        if (!MarkFullScreen(w))
+        if (!x11)
             SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
         SDL_ShowWindow(w);
         if (SDL_Surface* s = SDL_GetWindowSurface(w)) {
@@ -405,6 +416,13 @@ void SdlBackend::Take(const SDL_Event& event, std::vector<Event>& events)
     case SDL_SYSWMEVENT:
         if (target_)
             target_->See(event);
+        if (const std::optional<X11Key> key = KeyOf(event)) {
+            Event e{Event::Kind::Key};
+            e.key = uint16_t(VirtualKey(key->key));
+            e.down = key->down;
+            e.alt = key->alt;
+            events.push_back(e);
+        }
         return;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
@@ -421,6 +439,8 @@ void SdlBackend::Take(const SDL_Event& event, std::vector<Event>& events)
         return;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
+        if (x11Keys_)
+            return; // taken from the X server's own event
         Event e{Event::Kind::Key};
         e.key = VirtualKey(event.key.keysym.sym);
         e.down = event.type == SDL_KEYDOWN;

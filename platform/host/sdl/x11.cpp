@@ -135,4 +135,20 @@ void X11Target::See(const SDL_Event& event)
 
 bool X11Target::Gone() const { return g_gone; }
 
+void HearX11Events() { SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE); }
+
+std::optional<X11Key> KeyOf(const SDL_Event& event)
+{
+    if (event.type != SDL_SYSWMEVENT || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+        return std::nullopt;
+    XEvent x = event.syswm.msg->msg.x11.event;
+    if (x.type != KeyPress && x.type != KeyRelease)
+        return std::nullopt;
+    // Latin-1 symbols are SDL's key codes for the same keys; any other is
+    // still a key.
+    const KeySym sym = XLookupKeysym(&x.xkey, 0);
+    return X11Key{sym > 0 && sym < 0x100 ? SDL_Keycode(sym) : SDLK_UNKNOWN, x.type == KeyPress,
+                  (x.xkey.state & Mod1Mask) != 0};
+}
+
 } // namespace platform::host

@@ -25,6 +25,19 @@ std::optional<unsigned long> RootTarget(std::string& error);
 // the window is not an X11 one.
 bool MarkFullScreen(SDL_Window* window);
 
+// A key pressed or released on the X server, as its event came: SDL names a
+// key by the keymap it read at start, and drops one it cannot name (a
+// virtual keyboard's, whose keymap comes with it), so the X11 back end takes
+// its keys from here. Nothing for any other event.
+struct X11Key {
+    SDL_Keycode key; // the key's symbol in the first column of the keymap now
+    bool down;
+    bool alt;
+};
+std::optional<X11Key> KeyOf(const SDL_Event& event);
+// From now on SDL hands over the X server's own events (for KeyOf).
+void HearX11Events();
+
 class X11Target {
 public:
     // From now on an X error about this window means that it is gone, not

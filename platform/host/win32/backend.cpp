@@ -27,6 +27,9 @@ public:
     std::string Scope() const override { return parent_ ? "preview-" + std::to_string(parent_) : std::string(); }
     std::optional<Spot> Pointer() override;
     bool TakesInput() const override { return parent_ == 0; }
+    // A preview in the Screen Saver Settings shows the start, and moves no
+    // show of the user's on.
+    bool ContinuesShow() const override { return parent_ == 0; }
     void ShowCursor(bool shown) override
     {
         if (screen_)

@@ -5,8 +5,6 @@
 namespace platform::host {
 namespace {
 
-bool Anywhere(const Options&) { return true; }
-
 std::unique_ptr<Backend> Make(const Options& options) { return win32::MakeWin32Backend(options); }
 
 } // namespace
@@ -14,7 +12,7 @@ std::unique_ptr<Backend> Make(const Options& options) { return win32::MakeWin32B
 const std::vector<BackendRow>& Backends()
 {
     static const std::vector<BackendRow> rows = {
-        {"win32", Anywhere, Make, nullptr},
+        {"win32", nullptr, Make, nullptr},
     };
     return rows;
 }

@@ -36,6 +36,7 @@ std::optional<Options> SaverOptions(const std::string& line, int& code, std::str
         const SaverSettings settings = LoadSettings();
         options.speed = settings.speed;
         options.quotesFile = settings.quotesFile;
+        options.fromStart = settings.fromStart;
     }
     return options;
 }

@@ -12,6 +12,7 @@ const wchar_t kKey[] = L"Software\\Dovrelin";
 const wchar_t kSpeed[] = L"Speed";
 const wchar_t kQuotesFile[] = L"QuotesFile";
 const wchar_t kQuotesSource[] = L"QuotesSource";
+const wchar_t kFromStart[] = L"FromStart";
 
 std::string ReadText(const wchar_t* name)
 {
@@ -48,6 +49,10 @@ SaverSettings LoadSettings()
         settings.speed = *speed;
     settings.quotesFile = ReadText(kQuotesFile);
     settings.quotesSource = settings.quotesFile.empty() ? "" : ReadText(kQuotesSource);
+    DWORD fromStart = 0, bytes = sizeof fromStart;
+    settings.fromStart = RegGetValueW(HKEY_CURRENT_USER, kKey, kFromStart, RRF_RT_REG_DWORD, nullptr, &fromStart,
+                                      &bytes) == ERROR_SUCCESS &&
+                         fromStart == 1;
     return settings;
 }
 
@@ -59,8 +64,11 @@ bool SaveSettings(const SaverSettings& settings)
     const bool saved = WriteText(key, kSpeed, SpeedText(settings.speed)) &&
                        WriteText(key, kQuotesFile, settings.quotesFile) &&
                        WriteText(key, kQuotesSource, settings.quotesFile.empty() ? "" : settings.quotesSource);
+    const DWORD fromStart = settings.fromStart ? 1 : 0;
+    const bool flagged = RegSetValueExW(key, kFromStart, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&fromStart),
+                                        sizeof fromStart) == ERROR_SUCCESS;
     RegCloseKey(key);
-    return saved;
+    return saved && flagged;
 }
 
 std::string ConvertedQuotationsPath()

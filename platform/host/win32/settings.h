@@ -16,6 +16,9 @@ struct SaverSettings {
     std::string quotesFile;
     // The file the user chose: the same, or the UTF-8 file it was made from.
     std::string quotesSource;
+    // Every show from the first quotation, not from where the last stopped
+    // (as --from-start).
+    bool fromStart = false;
 };
 
 // The settings; a value that is missing or out of range reads as its

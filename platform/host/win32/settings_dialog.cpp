@@ -244,6 +244,7 @@ void Save(HWND dialog, Dialog& d)
         return;
     }
     d.settings.speed = *speed;
+    d.settings.fromStart = IsDlgButtonChecked(dialog, kFromStart) == BST_CHECKED;
     std::string error;
     if (d.converted && !WriteWholeFile(d.settings.quotesFile, *d.converted, error)) {
         SetText(dialog, kQuotesReport, error);
@@ -268,6 +269,7 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         SendDlgItemMessageW(dialog, kSpeedSlider, TBM_SETPAGESIZE, 0, kStepsPerTenfold / 10);
         ShowSpeed(dialog, d, d.settings.speed);
         ShowQuotations(dialog, d);
+        CheckDlgButton(dialog, kFromStart, d.settings.fromStart ? BST_CHECKED : BST_UNCHECKED);
         ShowIfBroken(dialog, d);
         return TRUE;
     }
@@ -308,7 +310,7 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 
 DialogTemplate SettingsTemplate(const std::wstring& caption)
 {
-    DialogTemplate t(caption, 280, 228);
+    DialogTemplate t(caption, 280, 244);
     const DWORD tab = WS_TABSTOP;
     t.Add(-1, kButton, nullptr, L"Speed", BS_GROUPBOX, 7, 7, 266, 50);
     t.Add(-1, kStatic, nullptr, L"Slow", SS_RIGHT, 12, 23, 22, 8);
@@ -322,10 +324,12 @@ DialogTemplate SettingsTemplate(const std::wstring& caption)
     t.Add(kBuiltInQuotes, kButton, nullptr, L"&Restore the built-in quotations", BS_PUSHBUTTON | tab, 100, 94, 130, 14);
     t.Add(kQuotesReport, kEdit, nullptr, L"",
           ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER | tab, 14, 113, 252, 49);
-    t.Add(-1, kButton, nullptr, L"About", BS_GROUPBOX, 7, 173, 266, 30);
-    t.Add(kAboutText, kStatic, nullptr, L"", SS_LEFT | SS_NOPREFIX, 14, 184, 252, 16);
-    t.Add(IDOK, kButton, nullptr, L"OK", BS_DEFPUSHBUTTON | tab, 162, 208, 50, 14);
-    t.Add(IDCANCEL, kButton, nullptr, L"Cancel", BS_PUSHBUTTON | tab, 216, 208, 50, 14);
+    t.Add(kFromStart, kButton, nullptr, L"&Start every show with the first quotation", BS_AUTOCHECKBOX | tab, 10, 173,
+          263, 12);
+    t.Add(-1, kButton, nullptr, L"About", BS_GROUPBOX, 7, 189, 266, 30);
+    t.Add(kAboutText, kStatic, nullptr, L"", SS_LEFT | SS_NOPREFIX, 14, 200, 252, 16);
+    t.Add(IDOK, kButton, nullptr, L"OK", BS_DEFPUSHBUTTON | tab, 162, 224, 50, 14);
+    t.Add(IDCANCEL, kButton, nullptr, L"Cancel", BS_PUSHBUTTON | tab, 216, 224, 50, 14);
     return t;
 }
 

@@ -1,6 +1,7 @@
 // The saver's settings dialog on Windows, for /c and /c:HWND: the speed, the
 // user's own quotation file (chosen, checked whole, refused with every problem
-// shown until it passes), the built-in quotations back, and the About text.
+// shown until it passes), the built-in quotations back, whether every show
+// starts from the first quotation, and the About text.
 // OK saves the settings (settings.h); Cancel leaves them as they were.
 #pragma once
 
@@ -20,6 +21,7 @@ enum SettingsControl : int {
     kBuiltInQuotes = 106,
     kQuotesReport = 107,
     kAboutText = 108,
+    kFromStart = 109,
 };
 
 // Shows the dialog and returns once it is closed: 1 (IDOK) when the settings

@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""The saver on sway (headless, two outputs) through XWayland, as sway runs
+X11 programs by default: both outputs covered, and a key from a virtual
+keyboard (wtype, the protocol of on-screen keyboards and remote desktops)
+ends it cleanly every time, also when it comes as the saver appears.
+
+    sway_test.py DOVRELIN
+
+Exit code 0: every case held; 1: a case failed; 77: sway, wtype or grim is
+missing (the reason is printed)."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "idle"))
+sys.argv[1:] = ["sway", os.path.dirname(os.path.abspath(sys.argv[1])), "", sys.argv[1]]
+import idle_test  # noqa: E402  (its session: a user of its own, sway refuses root)
+
+SKIP = 77
+BINARY = os.path.abspath(sys.argv[4])
+KEYS = 30
+failures = []
+
+
+def check(ok, what):
+    print(("ok   " if ok else "FAIL ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+
+
+def main():
+    for tool in ("sway", "wtype", "grim", "swaymsg", "dbus-daemon", "Xwayland", "convert"):
+        if not shutil.which(tool):
+            print("skipped: %s is not installed (scripts/setup installs it)" % tool)
+            return SKIP
+    session = idle_test.Session()
+    try:
+        own = os.path.join(session.work, "own")  # the session user's
+        os.mkdir(own, 0o700)
+        os.chown(own, session.uid, session.gid)
+        config = os.path.join(session.work, "sway.conf")
+        with open(config, "w") as f:
+            f.write("output HEADLESS-1 resolution 1280x720 position 0 0\n"
+                    "output HEADLESS-2 resolution 1024x768 position 1280 0\n")
+        # A start for each run: the saver's exit code in a file of its own.
+        starter = os.path.join(session.work, "start.sh")
+        with open(starter, "w") as f:
+            f.write('XDG_STATE_HOME="%s/state" DOVRELIN_SYSTEM_DIR="%s/system" "%s" --speed 4 >"%s/$1.log" 2>&1\n'
+                    'echo $? >"%s/$1.code"\n' % (own, own, BINARY, own, own))
+        session.start(["sway", "-c", config], log="sway.log",
+                      env={"WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman",
+                           "WLR_HEADLESS_OUTPUTS": "2"})
+        if not idle_test.wait_for(lambda: any(f.startswith("wayland-") and not f.endswith(".lock")
+                                              for f in os.listdir(session.runtime)), 15):
+            check(False, "sway starts (%s)" % session.log("sway.log")[-300:])
+            return 1
+        socket = next(f for f in os.listdir(session.runtime) if f.startswith("wayland-") and not f.endswith(".lock"))
+        ipc = next(os.path.join(session.runtime, f) for f in os.listdir(session.runtime) if f.startswith("sway-ipc"))
+        env = {"WAYLAND_DISPLAY": socket, "SWAYSOCK": ipc}
+        os.mkdir(os.path.join(own, "system"), 0o700)
+        os.chown(os.path.join(own, "system"), session.uid, session.gid)
+
+        def start(name):
+            session.run(["swaymsg", "exec", "sh %s %s" % (starter, name)], env)
+
+        def ended(name, seconds):
+            code = os.path.join(own, name + ".code")
+            if not idle_test.wait_for(lambda: os.path.exists(code) and open(code).read().strip(), seconds):
+                return None
+            return int(open(code).read())
+
+        start("covered")
+        time.sleep(6)
+        black = []
+        for output in ("HEADLESS-1", "HEADLESS-2"):
+            shot = os.path.join(own, output + ".png")
+            session.run(["grim", "-o", output, shot], env)
+            colours = subprocess.run(["convert", shot, "-unique-colors", "-depth", "8", "txt:-"], capture_output=True,
+                                     text=True).stdout.count("\n") - 1
+            black.append(colours == 1 and "#000000" in subprocess.run(
+                ["convert", shot, "-unique-colors", "-depth", "8", "txt:-"], capture_output=True, text=True).stdout)
+            if output == "HEADLESS-1":
+                check(colours > 1, "XWayland: the saver draws on the first output (%d colours)" % colours)
+        check(black[1], "XWayland: the second output is covered black, not sway's grey")
+        session.run(["wtype", "-k", "space"], env)
+        check(ended("covered", 10) == 0, "XWayland: a key ends it, exit 0")
+        clean = 0
+        for n in range(KEYS):
+            name = "key%d" % n
+            start(name)
+            time.sleep(0.5 + (n % 6) * 0.3)  # now and then as the window appears
+            session.run(["wtype", "-k", "space"], env)
+            code = ended(name, 10)
+            if code is None:
+                session.run(["wtype", "-k", "space"], env)
+                ended(name, 10)
+            clean += code == 0
+        check(clean == KEYS, "XWayland: %d keys from a virtual keyboard, %d clean ends" % (KEYS, clean))
+    finally:
+        session.close()
+    if failures:
+        print("%d failed" % len(failures))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
