@@ -18,6 +18,7 @@
 
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -68,7 +69,8 @@ private:
     std::unique_ptr<Frame> frame_;
     std::vector<uint32_t> pixels_;
     std::vector<Event> events_;
-    std::vector<Event> held_; // what came while full screen was asked for
+    std::vector<Event> held_;         // what came while full screen was asked for
+    std::vector<uint16_t> swallowed_; // keys that asked for full screen: their release is not the saver's
     Gate gate_ = Gate::Open;
     bool resized_ = false;
     bool fullScreen_ = false;
@@ -197,6 +199,13 @@ int WebBackend::MessageBox(const std::string& text, const std::string& caption, 
 
 void WebBackend::Take(const Event& event, bool asks)
 {
+    if (event.kind == Event::Kind::Key && !event.down) {
+        const auto key = std::find(swallowed_.begin(), swallowed_.end(), event.key);
+        if (key != swallowed_.end()) {
+            swallowed_.erase(key);
+            return;
+        }
+    }
     switch (gate_) {
     case Gate::Open: events_.push_back(event); break;
     case Gate::Asked: held_.push_back(event); break;
@@ -205,6 +214,8 @@ void WebBackend::Take(const Event& event, bool asks)
             return; // a move over the window of a desktop is not yet the saver's
         gate_ = Gate::Asked;
         held_.push_back(event);
+        if (event.kind == Event::Kind::Key)
+            swallowed_.push_back(event.key);
         AskFullScreen();
         break;
     }
@@ -216,8 +227,10 @@ void WebBackend::FullScreenAnswered(bool granted)
     // Granted, the show goes on full screen; refused, what asked is the
     // saver's input, as on a desktop.
     gate_ = Gate::Open;
-    if (!granted)
+    if (!granted) {
         events_.insert(events_.end(), held_.begin(), held_.end());
+        swallowed_.clear();
+    }
     held_.clear();
     fullScreen_ = fullScreen_ || granted;
     WakeSoon();

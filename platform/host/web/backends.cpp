@@ -3,16 +3,11 @@
 #include "platform/host/web/backend.h"
 
 namespace platform::host {
-namespace {
-
-bool Anywhere(const Options&) { return true; }
-
-} // namespace
 
 const std::vector<BackendRow>& Backends()
 {
     static const std::vector<BackendRow> rows = {
-        {"web", Anywhere, web::MakeWebBackend, nullptr},
+        {"web", nullptr, web::MakeWebBackend, nullptr},
     };
     return rows;
 }
