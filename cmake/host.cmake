@@ -1,7 +1,8 @@
 # The host: the option rows with what is made of them, the life cycle and
 # pacing, the image files, and the back ends of the system built for (Linux:
-# headless and SDL2; Windows: Win32). The one list of the host's sources,
-# for the Linux build, the Windows build, the packaging tools and the tests.
+# headless and SDL2; Windows: Win32; a web page: web). The one list of the
+# host's sources, for the Linux build, the Windows build, the web page, the
+# packaging tools and the tests.
 set(HOST ${DOVRELIN_ROOT}/platform/host)
 
 # Options as rows, and their reader: the host's and the idle watcher's.
@@ -17,13 +18,17 @@ endforeach()
 
 # Pictures: where two differ, and (Linux) the PNG and GIF files written of them.
 set(IMAGES_SOURCES ${HOST}/images/changes.cpp)
-if(NOT WIN32)
+set(IMAGE_FILES OFF)
+if(NOT WIN32 AND NOT EMSCRIPTEN)
+  set(IMAGE_FILES ON)
+endif()
+if(IMAGE_FILES)
   list(APPEND IMAGES_SOURCES ${HOST}/images/gif.cpp ${HOST}/images/output_file.cpp ${HOST}/images/png.cpp)
 endif()
 add_library(images STATIC ${IMAGES_SOURCES})
 target_link_libraries(images PUBLIC platform)
 target_compile_options(images PRIVATE ${DOVRELIN_STRICT_WARNINGS})
-if(NOT WIN32)
+if(IMAGE_FILES)
   pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
   find_path(GIF_INCLUDE_DIR gif_lib.h REQUIRED)
   find_library(GIF_LIBRARY gif REQUIRED)
@@ -61,6 +66,16 @@ if(WIN32)
     win32/signals.cpp
     win32/wide.cpp
   )
+elseif(EMSCRIPTEN)
+  # The show's place kept as on Linux, in the page's own memory: a page that
+  # loads again starts the show at its start.
+  list(APPEND HOST_SOURCES
+    show_store_posix.cpp
+    web/backend.cpp
+    web/backends.cpp
+    web/page.cpp
+    web/signals.cpp
+  )
 else()
   list(APPEND HOST_SOURCES
     backends.cpp
@@ -82,7 +97,7 @@ if(WIN32)
   # The settings dialog and the registry speak UTF-16 to Windows.
   target_compile_definitions(host PRIVATE UNICODE _UNICODE)
   target_link_libraries(host PUBLIC saver_command_line quotes PRIVATE comctl32 comdlg32 gdi32 user32 advapi32 shell32 winmm)
-else()
+elseif(NOT EMSCRIPTEN)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2 x11 xext xrender)
   find_package(Threads REQUIRED)
   target_link_libraries(host PUBLIC PkgConfig::SDL2 PRIVATE ${CMAKE_DL_LIBS} Threads::Threads)

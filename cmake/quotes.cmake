@@ -1,6 +1,6 @@
 # The quotation file's room, `quotes`: a user's file read, made from UTF-8,
-# checked whole and measured. The Linux and the Windows build both include
-# this; its limits stand in quotes/limits.def, which the tools read too.
+# checked whole and measured. The Linux build, the Windows build and the
+# web page include this; its limits stand in quotes/limits.def, which the tools read too.
 get_filename_component(DOVRELIN_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 
 set(QUOTES_SOURCES check.cpp measure.cpp resources.cpp shown.cpp take.cpp utf8.cpp)

@@ -1,6 +1,6 @@
 # The program's resources and the saver's rooms, each a library that uses
 # only the rooms below it, on `platform` (cmake/platform.cmake): the same
-# targets for Linux and for Windows.
+# targets for Linux, for Windows and for the web page.
 get_filename_component(DOVRELIN_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 
 # The program's resources, built into its file.
@@ -8,6 +8,9 @@ enable_language(ASM)
 set(RESOURCES ${DOVRELIN_ROOT}/resources)
 if(WIN32)
   set(RESOURCE_SECTION ".section .rdata, \"dr\"")
+  set(STACK_NOTE "")
+elseif(EMSCRIPTEN)
+  set(RESOURCE_SECTION "")
   set(STACK_NOTE "")
 else()
   set(RESOURCE_SECTION ".section .rodata")

@@ -105,13 +105,13 @@ Quotation::Quotation(FILE* fileInp)
     nEnglishSprites = 0;
     for (short i = 0; i < nEnglishLines; i++)
         nEnglishSprites = short(nEnglishSprites + Length(szTextEnglish[i]));
-    pcsprEnglish = new CCharSprite*[nEnglishSprites]();
+    pcsprEnglish = new CCharSprite*[size_t(nEnglishSprites)]();
     nHebrewSprites = 0;
     for (short i = 0; i < nHebrewLines; i++)
         nHebrewSprites = short(nHebrewSprites + Length(szTextHebrew[i]));
-    pcsprHebrew = new CCharSprite*[nHebrewSprites]();
+    pcsprHebrew = new CCharSprite*[size_t(nHebrewSprites)]();
     nSourceSprites = Length(szTextSource);
-    pcsprSource = new CCharSprite*[nSourceSprites]();
+    pcsprSource = new CCharSprite*[size_t(nSourceSprites)]();
 
     bValid = 1;
 }

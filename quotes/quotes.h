@@ -49,5 +49,10 @@ TakenQuotations TakeQuotationFile(const std::string& path, const std::string& na
 // resources.
 bool ResourcesWithQuotations(const std::string& quotesFile, std::span<const platform::Resource> shipped,
                              std::vector<platform::Resource>& resources, std::string& storage);
+// The same for the file at `path`, written in `format`, whose report names
+// it `name` (the web page's: the address the file came from).
+bool ResourcesWithQuotations(const std::string& path, const std::string& name, QuotationFormat format,
+                             std::span<const platform::Resource> shipped, std::vector<platform::Resource>& resources,
+                             std::string& storage);
 
 } // namespace quotes

@@ -9,14 +9,23 @@ namespace quotes {
 bool ResourcesWithQuotations(const std::string& quotesFile, std::span<const platform::Resource> shipped,
                              std::vector<platform::Resource>& resources, std::string& storage)
 {
-    resources.assign(shipped.begin(), shipped.end());
-    if (quotesFile.empty())
+    if (quotesFile.empty()) {
+        resources.assign(shipped.begin(), shipped.end());
         return true;
+    }
+    return ResourcesWithQuotations(quotesFile, quotesFile, QuotationFormat::Saver, shipped, resources, storage);
+}
+
+bool ResourcesWithQuotations(const std::string& path, const std::string& name, QuotationFormat format,
+                             std::span<const platform::Resource> shipped, std::vector<platform::Resource>& resources,
+                             std::string& storage)
+{
+    resources.assign(shipped.begin(), shipped.end());
     std::span<const unsigned char> font;
     for (const platform::Resource& r : shipped)
         if (r.type == ProgramUserText().fontType)
             font = std::span(r.data, r.size);
-    TakenQuotations file = TakeQuotationFile(quotesFile, quotesFile, QuotationFormat::Saver, font);
+    TakenQuotations file = TakeQuotationFile(path, name, format, font);
     if (!file.unreadable.empty())
         std::fprintf(stderr, "dovrelin: %s\n", file.unreadable.c_str());
     for (const std::string& line : file.report)

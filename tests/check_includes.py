@@ -42,13 +42,14 @@ ROOMS = [
     ("platform/host/headless/", PLATFORM_DOORS + HOST + IMAGES, ANY, True),
     ("platform/host/sdl/", PLATFORM_DOORS + HOST + IMAGES, ANY, True),
     ("platform/host/win32/", PLATFORM_DOORS + HOST + IMAGES + QUOTES, ANY, True),
+    ("platform/host/web/", PLATFORM_DOORS + HOST + IMAGES + QUOTES, ANY, True),
     ("platform/host/", PLATFORM_DOORS + IMAGES + BACKENDS + QUOTES, ANY, True),
     ("platform/", [], NOT_HOST, True),
     ("sprite/", SAVER_PLATFORM, STANDARD, False),
     ("quotation/", SAVER_PLATFORM + SPRITE, STANDARD, False),
     ("presentation/", SAVER_PLATFORM + SPRITE + QUOTATION, STANDARD, False),
     ("shell/", SAVER_PLATFORM + SPRITE + QUOTATION + PRESENTATION + RESOURCES, STANDARD, False),
-    ("resources/", ["platform/resources.h", "platform/win31.h"], STANDARD, False),
+    ("resources/", ["platform/resources.h", "platform/win31.h", "platform/blob.inc"], STANDARD, False),
     # The quotation file's room: beside the saver, on the platform's API
     # alone; the host and the tools reach it through its door.
     ("quotes/", PLATFORM_DOORS, STANDARD, False),

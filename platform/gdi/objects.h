@@ -12,7 +12,7 @@
 
 namespace platform::gdi {
 
-struct FontFace; // platform/gdi/font_*.cpp
+class FontFace; // platform/gdi/font_*.cpp
 
 struct Bitmap {
     int width = 0;

@@ -391,8 +391,19 @@ void Host::SleepUntil(int64_t untilUs)
         if (now >= untilUs)
             return;
         const int64_t frame = UntilFrame();
-        backend_->Sleep(frame < 0 ? untilUs : std::min(untilUs, now + frame));
+        SleepOn(frame < 0 ? untilUs : std::min(untilUs, now + frame));
     }
+}
+
+void Host::SleepOn(int64_t untilUs)
+{
+    backend_->Sleep(untilUs);
+    // A wake that came late (a browser's timer counts whole milliseconds,
+    // and later still under load) is the host's delay, not the program's: up
+    // to a frame of it is not taken from the display's time.
+    lateUs_ = backend_->Virtual() || untilUs < 0
+                  ? 0
+                  : std::clamp<int64_t>(backend_->NowUs() - untilUs, 0, backend_->FrameUs());
 }
 
 void Host::Settle(Debt debt)
@@ -427,7 +438,7 @@ void Host::Written(const RECT& r, int dx, int dy)
     pictures_.Drew();
     // The display is busy with this write until its cost is paid, which
     // happens before the screen is next read.
-    paceUs_ = std::max(paceUs_, backend_->NowUs()) + cost_.CostUs(r);
+    paceUs_ = std::max(paceUs_, backend_->NowUs() - lateUs_) + cost_.CostUs(r);
 }
 
 void Host::Wait(std::optional<uint32_t> deadline)
@@ -460,7 +471,7 @@ void Host::Wait(std::optional<uint32_t> deadline)
         }
         if (const int64_t frame = UntilFrame(); frame >= 0)
             until = until < 0 ? now + frame : std::min(until, now + frame);
-        backend_->Sleep(until);
+        SleepOn(until);
     }
 }
 

@@ -75,6 +75,8 @@ private:
     // Sleeps until `untilUs`, presenting frames as they fall due; returns
     // early when input waits for the program or a close is on its way.
     void SleepUntil(int64_t untilUs);
+    // One sleep of the back end's, and how late it woke.
+    void SleepOn(int64_t untilUs);
     // Takes what the back end has; true when input waits for the program or
     // a close is on its way.
     bool Pump();
@@ -99,6 +101,7 @@ private:
     PictureCount pictures_;
     int64_t startUs_ = 0;
     int64_t paceUs_ = 0;        // when the display has done every write so far
+    int64_t lateUs_ = 0;        // how late the last sleep ended, up to a frame
     int64_t firstFrameUs_ = -1; // the refresh grid's origin
     int64_t nextFrameUs_ = 0;   // the grid point from which the next frame may go
     bool hurry_ = false;        // the end is coming: draw at full speed until the program looks
