@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -16,6 +17,20 @@ struct UserFile {
     uintmax_t size = 0; // when TooLarge: the file's size as the system gives it; 0 when it gives less
                         // than was read (a file that grew, or one of /proc)
     std::string error;  // when Unreadable: why, in a few words
+
+    static UserFile Unreadable(std::string why)
+    {
+        UserFile file;
+        file.error = std::move(why);
+        return file;
+    }
+    static UserFile TooLarge(uintmax_t size)
+    {
+        UserFile file;
+        file.status = Status::TooLarge;
+        file.size = size;
+        return file;
+    }
 };
 
 // Reads the file at `path` (UTF-8) when it is regular and holds at most

@@ -1,10 +1,28 @@
-"""What the tests and benchmarks that run real programs share: waiting for
-a condition, and a private X server (Xvfb on a display number it picks
+"""What the tests and benchmarks that run real programs share: their checks
+and the exit code they make, waiting for a condition, and a private X server (Xvfb on a display number it picks
 itself) with the tools to look at it. The live, idle and Wine tests and the
 live benchmark import it from here."""
 import os
 import subprocess
 import time
+
+
+failures = []
+
+
+def check(ok, what):
+    """Says how a check went; whether it held."""
+    print(("ok   " if ok else "FAIL ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+    return ok
+
+
+def result():
+    """The exit code for the checks made: 1 if one failed, else 0."""
+    if failures:
+        print("%d failed" % len(failures))
+    return 1 if failures else 0
 
 
 def wait_for(condition, seconds, step=0.1):

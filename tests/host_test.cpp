@@ -68,6 +68,14 @@ private:
 
 // The host running on the recorder, with a window to draw on and a sprite
 // of 6 x 5 pixels of one colour.
+// The sprite shown at (x, y), then gliding to and fro forty times.
+void ShowAndGlide(CSprite* sprite, HDC hdc, short x, short y)
+{
+    sprite->Show(hdc, x, y);
+    for (int i = 0; i < 40; ++i)
+        sprite->GlideTo(hdc, short(10 + (i % 2) * 280), short(10 + (i % 3) * 100), 5);
+}
+
 struct HostOnRecorder : ::testing::Test {
     std::vector<FrameRecorder::Frame> frames;
     int sleeps = 0;
@@ -112,9 +120,7 @@ TEST_F(HostOnRecorder, NoFrameShowsAMoveHalfDone)
 
 TEST_F(HostOnRecorder, FramesKeepToTheGridFromTheFirstFrame)
 {
-    sprite->Show(hdc, 10, 10);
-    for (int i = 0; i < 40; ++i)
-        sprite->GlideTo(hdc, short(10 + (i % 2) * 280), short(10 + (i % 3) * 100), 5);
+    ShowAndGlide(sprite, hdc, 10, 10);
     ASSERT_GT(frames.size(), 50u);
     const int64_t first = frames.front().us;
     for (size_t i = 1; i < frames.size(); ++i) {
@@ -137,9 +143,7 @@ TEST_F(HostOnRecorder, LateWakeUpsKeepFramesOnTheGrid)
     // as much, never later, and the lateness does not carry to the next.
     constexpr int64_t kLateUs = kFrameUs / 5;
     static_cast<FrameRecorder&>(host.Screen()).WakeLate(kLateUs);
-    sprite->Show(hdc, 10, 10);
-    for (int i = 0; i < 40; ++i)
-        sprite->GlideTo(hdc, short(10 + (i % 2) * 280), short(10 + (i % 3) * 100), 5);
+    ShowAndGlide(sprite, hdc, 10, 10);
     ASSERT_GT(frames.size(), 50u);
     const int64_t first = frames.front().us;
     for (size_t i = 1; i < frames.size(); ++i) {
@@ -273,9 +277,7 @@ Seen RunScript(std::vector<Scripted> script)
     auto* sprite = new CSprite(nullptr, MakeColourBitmap(hdc, 6, 5, std::vector<uint8_t>(30, kInk)));
     Seen seen;
     const int64_t start = host.Screen().NowUs();
-    sprite->Show(hdc, 10, 200);
-    for (int i = 0; i < 40; ++i)
-        sprite->GlideTo(hdc, short(10 + (i % 2) * 280), short(10 + (i % 3) * 100), 5);
+    ShowAndGlide(sprite, hdc, 10, 200);
     host.Now(); // the display done with every write
     seen.phaseUs = host.Screen().NowUs() - start;
     for (MSG msg; PeekMessage(&msg, hwnd, WM_KEYFIRST, WM_MOUSELAST, PM_REMOVE);)

@@ -14,17 +14,12 @@ import subprocess
 import sys
 import tempfile
 
+from harness import check, result
+
 BINARY, SOURCE = sys.argv[1], sys.argv[2]
-failures = []
 work = tempfile.mkdtemp(prefix="dovrelin-show-")
 system = os.path.join(work, "system")
 os.mkdir(system, 0o700)
-
-
-def check(ok, what):
-    print(("ok   " if ok else "FAIL ") + what, flush=True)
-    if not ok:
-        failures.append(what)
 
 
 def run(state, *args):
@@ -117,6 +112,4 @@ check(done.returncode == 0 and pictures and len(done.stderr.strip().splitlines()
       "cannot keep where the show stopped" in done.stderr, "no place to keep it: one line (%s)" % done.stderr.strip())
 
 subprocess.run(["rm", "-rf", work])
-if failures:
-    print("%d failed" % len(failures))
-    sys.exit(1)
+sys.exit(result())

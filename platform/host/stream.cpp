@@ -12,7 +12,8 @@ namespace platform::host {
 
 Streamed WriteStream(int fd, const std::string& text, std::string& error)
 {
-    std::fflush(fd == STDOUT_FILENO ? stdout : fd == STDERR_FILENO ? stderr : nullptr);
+    if (FILE* held = fd == STDOUT_FILENO ? stdout : fd == STDERR_FILENO ? stderr : nullptr)
+        std::fflush(held);
     // SIGPIPE is held off while writing, so that a reader that left is seen
     // as EPIPE here; the signal it raised is taken back before it is let in.
     sigset_t pipe, previous;

@@ -18,21 +18,6 @@ struct Descriptor {
     }
 };
 
-UserFile Unreadable(const char* why)
-{
-    UserFile file;
-    file.error = why;
-    return file;
-}
-
-UserFile TooLarge(uintmax_t size)
-{
-    UserFile file;
-    file.status = UserFile::Status::TooLarge;
-    file.size = size;
-    return file;
-}
-
 } // namespace
 
 UserFile ReadUserFile(const std::string& path, size_t most)
@@ -42,11 +27,11 @@ UserFile ReadUserFile(const std::string& path, size_t most)
     const Descriptor d{open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
     struct stat st;
     if (d.fd < 0 || fstat(d.fd, &st) != 0)
-        return Unreadable(std::strerror(errno));
+        return UserFile::Unreadable(std::strerror(errno));
     if (!S_ISREG(st.st_mode))
-        return Unreadable("not a regular file");
+        return UserFile::Unreadable("not a regular file");
     if (uintmax_t(st.st_size) > most)
-        return TooLarge(uintmax_t(st.st_size));
+        return UserFile::TooLarge(uintmax_t(st.st_size));
     // One byte past the limit is read: enough to tell a file that grew while
     // it was read.
     UserFile file;
@@ -57,14 +42,14 @@ UserFile ReadUserFile(const std::string& path, size_t most)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return Unreadable(std::strerror(errno));
+            return UserFile::Unreadable(std::strerror(errno));
         if (n == 0)
             break;
         done += size_t(n);
     }
     if (done > most) {
         const uintmax_t now = fstat(d.fd, &st) == 0 ? uintmax_t(st.st_size) : 0;
-        return TooLarge(now > most ? now : 0);
+        return UserFile::TooLarge(now > most ? now : 0);
     }
     file.bytes.resize(done);
     file.status = UserFile::Status::Read;

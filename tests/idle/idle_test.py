@@ -43,7 +43,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from harness import Xvfb, stays, wait_for  # noqa: E402
+from harness import Xvfb, check, result, stays, wait_for  # noqa: E402
 
 SKIP = 77
 MINUTES = "0.1"
@@ -52,16 +52,6 @@ COMES = WAIT + 10  # the saver is there by then, on a loaded machine too
 NEON = (255, 0, 102)  # the credits' English lines
 WATCHER = PEER = None  # from the command line, or set by a benchmark that imports this file
 BUS_PEER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "bus_peer.py")
-failures = []
-
-
-def check(ok, what):
-    print(("ok   " if ok else "FAIL ") + what, flush=True)
-    if not ok:
-        failures.append(what)
-    return ok
-
-
 def skip(why):
     print("skipped: " + why, flush=True)
     sys.exit(SKIP)
@@ -707,7 +697,7 @@ def main():
         skip("python3-gi is not installed (scripts/setup installs it)")
     {"x11": x11, "x11-inhibit": x11_inhibit, "x11-blank": x11_blank, "x11-saver": x11_saver, "x11-rival": x11_rival, "x11-lock": x11_lock, "x11-clients": x11_clients,
      "x11-flood": x11_flood, "sway": sway, "kwin": kwin, "mutter": mutter}[desktop]()
-    return 1 if failures else 0
+    return result()
 
 
 if __name__ == "__main__":

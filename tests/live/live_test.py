@@ -11,20 +11,11 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from harness import Xvfb, wait_for  # noqa: E402
+from harness import Xvfb, check, result, wait_for  # noqa: E402
 
 SKIP = 77
 NEON = (255, 0, 102)  # the credits' English lines
 BINARY, WINDOW_TOOL = sys.argv[1], sys.argv[2]
-failures = []
-
-
-def check(ok, what):
-    print(("ok   " if ok else "FAIL ") + what, flush=True)
-    if not ok:
-        failures.append(what)
-
-
 def count(rgb, colour, rows=None, width=None):
     """How many pixels have this colour (in the rows given, if any)."""
     data = rgb if rows is None else rgb[rows[0] * width * 3:rows[1] * width * 3]
@@ -455,10 +446,7 @@ def main():
     for test in (no_display, standalone, same_as_headless, windowed, embedded, early_window_end,
                  embedded_gone_while_drawing, wayland, about_box, server_trouble, few_descriptors, sixteen_bits):
         test()
-    if failures:
-        print("%d failed" % len(failures))
-        return 1
-    return 0
+    return result()
 
 
 if __name__ == "__main__":

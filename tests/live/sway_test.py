@@ -16,21 +16,14 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "idle"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 sys.argv[1:] = ["sway", os.path.dirname(os.path.abspath(sys.argv[1])), "", sys.argv[1]]
 import idle_test  # noqa: E402  (its session: a user of its own, sway refuses root)
+from harness import check, result  # noqa: E402
 
 SKIP = 77
 BINARY = os.path.abspath(sys.argv[4])
 KEYS = 30
-failures = []
-
-
-def check(ok, what):
-    print(("ok   " if ok else "FAIL ") + what, flush=True)
-    if not ok:
-        failures.append(what)
-
-
 def main():
     for tool in ("sway", "wtype", "grim", "swaymsg", "dbus-daemon", "Xwayland", "convert"):
         if not shutil.which(tool):
@@ -101,10 +94,7 @@ def main():
         check(clean == KEYS, "XWayland: %d keys from a virtual keyboard, %d clean ends" % (KEYS, clean))
     finally:
         session.close()
-    if failures:
-        print("%d failed" % len(failures))
-        return 1
-    return 0
+    return result()
 
 
 if __name__ == "__main__":

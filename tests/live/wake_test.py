@@ -20,21 +20,12 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wine"))
 from dummy_xorg import CannotStart, DummyXorg, unavailable  # noqa: E402
-from harness import Xvfb, wait_for  # noqa: E402
+from harness import Xvfb, check, result, wait_for  # noqa: E402
 
 SKIP = 77
 NEON = (255, 0, 102)  # the credits' English lines
 RED = (255, 0, 0)
 BINARY = sys.argv[1]
-failures = []
-
-
-def check(ok, what):
-    print(("ok   " if ok else "FAIL ") + what, flush=True)
-    if not ok:
-        failures.append(what)
-
-
 def count(data, colour):
     target = bytes(colour)
     return sum(1 for i in range(0, len(data) - 2, 3) if data[i:i + 3] == target)
@@ -149,10 +140,7 @@ def main():
             return SKIP
     continuing()
     two_monitors()
-    if failures:
-        print("%d failed" % len(failures))
-        return 1
-    return 0
+    return result()
 
 
 if __name__ == "__main__":

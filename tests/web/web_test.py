@@ -30,21 +30,14 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from chromium import Chromium, missing  # noqa: E402
+from harness import check, result  # noqa: E402
 
 SKIP = 77
 CASE = sys.argv[1]
 PAGE, DOVRELIN, CHECK_QUOTES = (os.path.abspath(a) for a in sys.argv[2:5])
 SHIPPED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "quotations.inp")
-failures = []
-
-
-def check(ok, what):
-    print(("ok   " if ok else "FAIL ") + what, flush=True)
-    if not ok:
-        failures.append(what)
-
-
 def pixels_off(a, b):
     """How many pixels of two PNG files differ (ImageMagick's count)."""
     run = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True)
@@ -226,10 +219,7 @@ def main():
         {"pictures": pictures, "input": input_ends, "quotes": quotes}[CASE](work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    if failures:
-        print("%d failed" % len(failures))
-        return 1
-    return 0
+    return result()
 
 
 if __name__ == "__main__":

@@ -10,27 +10,15 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness import check, result  # noqa: E402,F401  (the Wine tests' checks, as every test's)
+
 SKIP = 77
-failures = []
-
-
-def check(ok, what):
-    print(("ok: " if ok else "FAIL: ") + what, flush=True)
-    if not ok:
-        failures.append(what)
-    return ok
 
 
 def skip(why):
     print("SKIPPED: " + why, flush=True)
     sys.exit(SKIP)
-
-
-def result():
-    """The exit code for the checks made."""
-    if failures:
-        print("%d failed" % len(failures))
-    return 1 if failures else 0
 
 
 class Wine:
