@@ -82,6 +82,7 @@ else()
     headless/headless.cpp
     sdl/keys.cpp
     sdl/sdl.cpp
+    sdl/wayland_keys.cpp
     sdl/x11.cpp
     sdl/x11_picture.cpp
     show_store_posix.cpp
@@ -98,7 +99,7 @@ if(WIN32)
   target_compile_definitions(host PRIVATE UNICODE _UNICODE)
   target_link_libraries(host PUBLIC saver_command_line quotes PRIVATE comctl32 comdlg32 gdi32 user32 advapi32 shell32 winmm)
 elseif(NOT EMSCRIPTEN)
-  pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2 x11 xext xrender)
+  pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2 x11 xext xrender wayland-client xkbcommon)
   find_package(Threads REQUIRED)
   target_link_libraries(host PUBLIC PkgConfig::SDL2 PRIVATE ${CMAKE_DL_LIBS} Threads::Threads)
 endif()

@@ -1,22 +1,24 @@
 #!/usr/bin/env python3
-"""The saver on sway (headless, two outputs) through XWayland, as sway runs
-X11 programs by default: both outputs covered, and a key from a virtual
-keyboard (wtype, the protocol of on-screen keyboards and remote desktops)
-ends it cleanly every time, also when it comes as the saver appears.
+"""The saver on sway (headless, two outputs), through XWayland as sway runs
+X11 programs by default, or on SDL's own Wayland driver with XWayland off:
+both outputs covered, and a key from a virtual keyboard (wtype, the protocol
+of on-screen keyboards and remote desktops) ends it cleanly every time, also
+when it comes as the saver's window appears.
 
-    sway_test.py DOVRELIN
+    sway_test.py DOVRELIN [xwayland|wayland]
 
 Exit code 0: every case held; 1: a case failed; 77: sway, wtype or grim is
 missing (the reason is printed)."""
+import json
 import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "idle"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+MODE = sys.argv[2] if len(sys.argv) > 2 else "xwayland"
 sys.argv[1:] = ["sway", os.path.dirname(os.path.abspath(sys.argv[1])), "", sys.argv[1]]
 import idle_test  # noqa: E402  (its session: a user of its own, sway refuses root)
 from harness import check, result  # noqa: E402
@@ -24,8 +26,16 @@ from harness import check, result  # noqa: E402
 SKIP = 77
 BINARY = os.path.abspath(sys.argv[4])
 KEYS = 30
+NAME = {"xwayland": "XWayland", "wayland": "Wayland"}[MODE]
+
+
+def shown(tree):
+    """Whether sway shows a window of the saver's."""
+    return tree.get("name") == "Dovrelin" or any(shown(n) for n in tree.get("nodes", []) + tree.get("floating_nodes", []))
+
+
 def main():
-    for tool in ("sway", "wtype", "grim", "swaymsg", "dbus-daemon", "Xwayland", "convert"):
+    for tool in ("sway", "wtype", "grim", "swaymsg", "dbus-daemon", "convert") + (("Xwayland",) if MODE == "xwayland" else ()):
         if not shutil.which(tool):
             print("skipped: %s is not installed (scripts/setup installs it)" % tool)
             return SKIP
@@ -36,12 +46,14 @@ def main():
         os.chown(own, session.uid, session.gid)
         config = os.path.join(session.work, "sway.conf")
         with open(config, "w") as f:
-            f.write("output HEADLESS-1 resolution 1280x720 position 0 0\n"
+            f.write(("xwayland disable\n" if MODE == "wayland" else "") +
+                    "output HEADLESS-1 resolution 1280x720 position 0 0\n"
                     "output HEADLESS-2 resolution 1024x768 position 1280 0\n")
         # A start for each run: the saver's exit code in a file of its own.
         starter = os.path.join(session.work, "start.sh")
         with open(starter, "w") as f:
-            f.write('XDG_STATE_HOME="%s/state" DOVRELIN_SYSTEM_DIR="%s/system" "%s" --speed 4 >"%s/$1.log" 2>&1\n'
+            f.write(('SDL_VIDEODRIVER=wayland ' if MODE == "wayland" else '') +
+                    'XDG_STATE_HOME="%s/state" DOVRELIN_SYSTEM_DIR="%s/system" "%s" --speed 4 >"%s/$1.log" 2>&1\n'
                     'echo $? >"%s/$1.code"\n' % (own, own, BINARY, own, own))
         session.start(["sway", "-c", config], log="sway.log",
                       env={"WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman",
@@ -76,22 +88,39 @@ def main():
             black.append(colours == 1 and "#000000" in subprocess.run(
                 ["convert", shot, "-unique-colors", "-depth", "8", "txt:-"], capture_output=True, text=True).stdout)
             if output == "HEADLESS-1":
-                check(colours > 1, "XWayland: the saver draws on the first output (%d colours)" % colours)
-        check(black[1], "XWayland: the second output is covered black, not sway's grey")
+                check(colours > 1, NAME + ": the saver draws on the first output (%d colours)" % colours)
+        check(black[1], NAME + ": the second output is covered black, not sway's grey")
         session.run(["wtype", "-k", "space"], env)
-        check(ended("covered", 10) == 0, "XWayland: a key ends it, exit 0")
-        clean = 0
+        check(ended("covered", 10) == 0, NAME + ": a key ends it, exit 0")
+        def appears():
+            tree = session.run(["swaymsg", "-t", "get_tree"], env).stdout
+            return bool(tree) and shown(json.loads(tree))
+
+        # Keys at several times after the start, some as the saver's window
+        # appears. One sent before it appeared reached no window of the
+        # saver's: another, once the window is there, must end it.
+        ends = {"clean": 0, "crashed": 0, "ignored": 0, "other": 0}
+        early = 0
         for n in range(KEYS):
             name = "key%d" % n
             start(name)
-            time.sleep(0.5 + (n % 6) * 0.3)  # now and then as the window appears
+            time.sleep(0.3 + (n % 6) * 0.25)
+            there = appears()
             session.run(["wtype", "-k", "space"], env)
-            code = ended(name, 10)
+            code = ended(name, 10 if there else 3)
+            if code is None and not there:
+                early += 1
+                idle_test.wait_for(appears, 10, step=0.05)
+                session.run(["wtype", "-k", "space"], env)
+                code = ended(name, 10)
             if code is None:
                 session.run(["wtype", "-k", "space"], env)
                 ended(name, 10)
-            clean += code == 0
-        check(clean == KEYS, "XWayland: %d keys from a virtual keyboard, %d clean ends" % (KEYS, clean))
+            ends["clean" if code == 0 else "ignored" if code is None else "crashed" if code >= 128 else "other"] += 1
+        check(ends["clean"] == KEYS,
+              "%s: %d keys from a virtual keyboard: %d clean ends, %d crashes, %d ignored, %d other exits"
+              " (%d sent before the window appeared, and again)"
+              % (NAME, KEYS, ends["clean"], ends["crashed"], ends["ignored"], ends["other"], early))
     finally:
         session.close()
     return result()

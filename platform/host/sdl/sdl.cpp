@@ -2,6 +2,7 @@
 
 #include "platform/host/frame.h"
 #include "platform/host/sdl/keys.h"
+#include "platform/host/sdl/wayland_keys.h"
 #include "platform/host/sdl/x11.h"
 #include "platform/host/sdl/x11_picture.h"
 #include "platform/host/signals.h"
@@ -9,6 +10,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <wayland-client.h>
 
 #include <algorithm>
 #include <cctype>
@@ -18,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -44,12 +45,8 @@ int EventDescriptor(SDL_Window* window, void*& x11)
     }
 #endif
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)
-    if (info.subsystem == SDL_SYSWM_WAYLAND) {
-        // SDL loads the Wayland client library itself; ask it, not the linker.
-        using GetFd = int (*)(struct wl_display*);
-        if (auto fd = reinterpret_cast<GetFd>(dlsym(RTLD_DEFAULT, "wl_display_get_fd")))
-            return fd(info.info.wl.display);
-    }
+    if (info.subsystem == SDL_SYSWM_WAYLAND)
+        return wl_display_get_fd(info.info.wl.display);
 #endif
     return -1;
 }
@@ -201,11 +198,14 @@ private:
     void* x11_ = nullptr;    // Xlib's display, whose queue a poll() cannot see
     int64_t nextPumpUs_ = 0; // SDL's own upkeep is pumped at least this often
     bool x11Keys_ = false;   // keys come from the X server's events (KeyOf)
+    // On Wayland, from the compositor's.
+    std::unique_ptr<WaylandKeys> waylandKeys_;
     std::string failure_;
 };
 
 SdlBackend::~SdlBackend()
 {
+    waylandKeys_.reset();
     frame_.reset();
     // A window gone takes what was made on it along; the rest is given back.
     // A display server that no longer answers after a signal keeps nothing
@@ -345,6 +345,8 @@ bool SdlBackend::Show()
             failure_ = std::string("cannot open a window: ") + SDL_GetError();
             return false;
         }
+        if (!x11Keys_)
+            waylandKeys_ = WaylandKeys::Listen(window_);
         if (!options_.window) {
             // X11: the window manager's full screen, asked for before the
             // window is shown; elsewhere SDL's.
@@ -448,8 +450,8 @@ void SdlBackend::Take(const SDL_Event& event, std::vector<Event>& events)
         return;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-        if (x11Keys_)
-            return; // taken from the X server's own event
+        if (x11Keys_ || waylandKeys_)
+            return; // taken from the display server's own event
         Event e{Event::Kind::Key};
         e.key = VirtualKey(event.key.keysym.sym);
         e.down = event.type == SDL_KEYDOWN;
@@ -512,6 +514,8 @@ void SdlBackend::Pump(std::vector<Event>& events)
     SDL_Event event;
     while (SDL_PollEvent(&event))
         Take(event, events);
+    if (waylandKeys_)
+        waylandKeys_->Take(events);
 }
 
 void SdlBackend::Sleep(int64_t untilUs)
@@ -529,7 +533,7 @@ void SdlBackend::Sleep(int64_t untilUs)
     // sends what is buffered.
     if (!x11_) {
         SDL_PumpEvents();
-        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || (waylandKeys_ && waylandKeys_->Waiting()))
             return;
     } else if (!Quiet()) {
         return;
