@@ -11,6 +11,7 @@ Exit code 0: every case held; 1: a case failed; 77: sway, wtype or grim is
 missing (the reason is printed)."""
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -49,10 +50,15 @@ def main():
             f.write(("xwayland disable\n" if MODE == "wayland" else "") +
                     "output HEADLESS-1 resolution 1280x720 position 0 0\n"
                     "output HEADLESS-2 resolution 1024x768 position 1280 0\n")
-        # A start for each run: the saver's exit code in a file of its own.
+        # A start for each run: the saver's exit code in a file of its own;
+        # on Wayland its log names what the compositor sent it. (Under the
+        # sanitizers the client libraries SDL loads for Wayland keep memory
+        # past the end, as in the other Wayland tests; the program's own is
+        # checked on X11.)
         starter = os.path.join(session.work, "start.sh")
         with open(starter, "w") as f:
-            f.write(('SDL_VIDEODRIVER=wayland ' if MODE == "wayland" else '') +
+            f.write(('SDL_VIDEODRIVER=wayland WAYLAND_DEBUG=client ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" '
+                     if MODE == "wayland" else '') +
                     'XDG_STATE_HOME="%s/state" DOVRELIN_SYSTEM_DIR="%s/system" "%s" --speed 4 >"%s/$1.log" 2>&1\n'
                     'echo $? >"%s/$1.code"\n' % (own, own, BINARY, own, own))
         session.start(["sway", "-c", config], log="sway.log",
@@ -92,15 +98,26 @@ def main():
         check(black[1], NAME + ": the second output is covered black, not sway's grey")
         session.run(["wtype", "-k", "space"], env)
         check(ended("covered", 10) == 0, NAME + ": a key ends it, exit 0")
+
         def appears():
             tree = session.run(["swaymsg", "-t", "get_tree"], env).stdout
             return bool(tree) and shown(json.loads(tree))
 
+        def reached(name):
+            """Whether the compositor sent the saver a key: a press, a
+            release, or a key held as its window took the keyboard."""
+            if MODE != "wayland":
+                return True
+            log = open(os.path.join(own, name + ".log"), errors="replace").read()
+            return re.search(r"wl_keyboard@\d+\.(key\(|enter\([^)]*array\[[1-9])", log) is not None
+
         # Keys at several times after the start, some as the saver's window
-        # appears. One sent before it appeared reached no window of the
-        # saver's: another, once the window is there, must end it.
+        # appears. A key can reach no keyboard of the saver's: its window was
+        # not there yet, or (the seat has no keyboard but wtype's, which
+        # comes with the key) the saver had not yet been given one. Another
+        # key then, one that waits for the saver's keyboard, must end it.
         ends = {"clean": 0, "crashed": 0, "ignored": 0, "other": 0}
-        early = 0
+        missed = 0
         for n in range(KEYS):
             name = "key%d" % n
             start(name)
@@ -108,10 +125,10 @@ def main():
             there = appears()
             session.run(["wtype", "-k", "space"], env)
             code = ended(name, 10 if there else 3)
-            if code is None and not there:
-                early += 1
+            if code is None and not (there and reached(name)):
+                missed += 1
                 idle_test.wait_for(appears, 10, step=0.05)
-                session.run(["wtype", "-k", "space"], env)
+                session.run(["wtype", "-s", "300", "-k", "space"], env)
                 code = ended(name, 10)
             if code is None:
                 session.run(["wtype", "-k", "space"], env)
@@ -119,8 +136,8 @@ def main():
             ends["clean" if code == 0 else "ignored" if code is None else "crashed" if code >= 128 else "other"] += 1
         check(ends["clean"] == KEYS,
               "%s: %d keys from a virtual keyboard: %d clean ends, %d crashes, %d ignored, %d other exits"
-              " (%d sent before the window appeared, and again)"
-              % (NAME, KEYS, ends["clean"], ends["crashed"], ends["ignored"], ends["other"], early))
+              " (%d reached no keyboard of the saver's and were sent again)"
+              % (NAME, KEYS, ends["clean"], ends["crashed"], ends["ignored"], ends["other"], missed))
     finally:
         session.close()
     return result()

@@ -189,8 +189,8 @@ std::unique_ptr<WaylandKeys> WaylandKeys::Listen(SDL_Window* window)
     auto k = std::make_unique<Keyboard>();
     k->display = info.info.wl.display;
     k->context = xkb_context_new(XKB_CONTEXT_NO_DEFAULT_INCLUDES);
-    // A queue of its own: SDL dispatches only its own, this one is
-    // dispatched here.
+    // The seat is found on a queue of its own, so that the round trips run
+    // none of SDL's handlers.
     k->queue = wl_display_create_queue(k->display);
     if (!k->context || !k->queue)
         return nullptr;
@@ -205,6 +205,13 @@ std::unique_ptr<WaylandKeys> WaylandKeys::Listen(SDL_Window* window)
     if (wl_display_roundtrip_queue(k->display, k->queue) < 0 || !k->seat ||
         wl_display_roundtrip_queue(k->display, k->queue) < 0)
         return nullptr;
+    // From now on the seat's events come in turn with SDL's seat's: a
+    // keyboard that comes to the seat later (a virtual one comes with its
+    // program) is asked for here in the same turn as SDL's, and hears every
+    // key SDL's does.
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(k->seat), nullptr);
+    if (k->keyboard)
+        wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(k->keyboard), nullptr);
     return std::unique_ptr<WaylandKeys>(new WaylandKeys(std::move(k)));
 }
 
@@ -214,7 +221,7 @@ WaylandKeys::~WaylandKeys() = default;
 
 bool WaylandKeys::Waiting()
 {
-    wl_display_dispatch_queue_pending(keyboard_->display, keyboard_->queue);
+    wl_display_dispatch_queue_pending(keyboard_->display, keyboard_->queue); // what came in the round trips
     return !keyboard_->keys.empty();
 }
 

@@ -24,8 +24,8 @@ public:
     WaylandKeys(const WaylandKeys&) = delete;
     WaylandKeys& operator=(const WaylandKeys&) = delete;
 
-    // Whether keys have come, in what SDL's pump has read of the connection
-    // (a poll() on it does not see them).
+    // Whether keys have come, in what SDL's pump has read and run of the
+    // connection (a poll() on it does not see them).
     bool Waiting();
     // The keys pressed and released since the last call.
     void Take(std::vector<Event>& events);
