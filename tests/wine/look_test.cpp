@@ -232,7 +232,8 @@ std::wstring Shown(const std::wstring& text)
     return shown;
 }
 
-// The longest texts the dialog writes into its controls at run time.
+// The texts the dialog writes into its controls at run time, the longest of
+// each kind.
 struct Written {
     DWORD id;
     const wchar_t* text;
@@ -240,7 +241,10 @@ struct Written {
 const Written kWritten[] = {
     {platform::host::win32::kAboutText,
      L"Dovrelin -- Screen Saver From the Sages\r\n\u00A9 2026 the Dovrelin developers; Hebrew letters from Culmus"},
-    {platform::host::win32::kQuotesName, L"The built-in quotations."},
+    {DWORD(platform::host::win32::SettingControl("--quotes", platform::host::win32::SettingPart::Value)),
+     L"The built-in quotations."},
+    {DWORD(platform::host::win32::SettingControl("--speed", platform::host::win32::SettingPart::Hint)),
+     L"Speed: a number from 0.01 to 1000, or 0."},
 };
 
 std::string Utf8(const std::wstring& wide)
@@ -312,34 +316,40 @@ void CheckLayout(const Template& t, int dpi)
             if (Overlap(c, o) && !(IsGroup(c) && Holds(c, o)) && !(IsGroup(o) && Holds(o, c)))
                 wrong.push_back(NameOf(c) + " and " + NameOf(o) + " overlap");
         }
-        std::wstring text = Shown(c.text);
+        // The template's text, and each the dialog writes there later.
+        std::vector<std::wstring> texts = {Shown(c.text)};
         for (const Written& w : kWritten)
             if (w.id == c.id)
-                text = w.text;
-        if (text.empty() || (c.atom != kButton && c.atom != kStatic))
+                texts.push_back(w.text);
+        if (c.atom != kButton && c.atom != kStatic)
             continue;
-        // The room for the text, a tenth to spare across: the face measured
-        // here is Wine's, and the shell's face of some Windows versions is
-        // wider.
-        const Pixels p = pixels(c);
-        int room = p.cx, tall = p.cy;
-        UINT format = DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE;
-        if (c.atom == kStatic) {
-            format = DT_CALCRECT | DT_NOPREFIX | DT_WORDBREAK;
-        } else if (IsGroup(c)) {
-            room -= 4 * margin;
-            tall = metrics.tmHeight;
-        } else if (IsCheckBox(c)) {
-            room -= check;
-        } else {
-            room -= 2 * margin;
+        for (const std::wstring& text : texts) {
+            if (text.empty())
+                continue;
+            // The room for the text, a tenth to spare across: the face
+            // measured here is Wine's, and the shell's face of some Windows
+            // versions is wider.
+            const Pixels p = pixels(c);
+            int room = p.cx, tall = p.cy;
+            UINT format = DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE;
+            if (c.atom == kStatic) {
+                format = DT_CALCRECT | DT_NOPREFIX | DT_WORDBREAK;
+            } else if (IsGroup(c)) {
+                room -= 4 * margin;
+                tall = metrics.tmHeight;
+            } else if (IsCheckBox(c)) {
+                room -= check;
+            } else {
+                room -= 2 * margin;
+            }
+            room = room * 9 / 10;
+            RECT r{0, 0, room, 0};
+            DrawTextW(dc, text.c_str(), int(text.size()), &r, format);
+            if (r.right > room || r.bottom > tall)
+                wrong.push_back(NameOf(c) + " needs " + std::to_string(r.right) + " x " + std::to_string(r.bottom) +
+                                " pixels for \"" + Utf8(text) + "\"; it has " + std::to_string(room) + " x " +
+                                std::to_string(tall));
         }
-        room = room * 9 / 10;
-        RECT r{0, 0, room, 0};
-        DrawTextW(dc, text.c_str(), int(text.size()), &r, format);
-        if (r.right > room || r.bottom > tall)
-            wrong.push_back(NameOf(c) + " needs " + std::to_string(r.right) + " x " + std::to_string(r.bottom) +
-                            " pixels; it has " + std::to_string(room) + " x " + std::to_string(tall));
     }
     std::string said;
     for (const std::string& w : wrong)
