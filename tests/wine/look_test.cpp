@@ -10,8 +10,10 @@
 //   "MS Shell Dlg 2", 8 pt), and at each scale from 100 to 200 % every control
 //   lies inside the dialog, none covers another, and every text fits its
 //   control with a tenth to spare, measured in that font as Windows lays the
-//   dialog out.
+//   dialog out; and so a dialog with an option of each kind (a slider, a
+//   number, a file, a check box), as new options make it.
 // Each finding is one line on stdout; the exit code is 0 when all held.
+#include "platform/host/win32/settings.h"
 #include "platform/host/win32/settings_dialog.h"
 
 #include <windows.h>
@@ -362,10 +364,30 @@ void CheckLayout(const Template& t, int dpi)
     DeleteDC(dc);
 }
 
-void CheckDialog()
+using platform::host::Offer;
+using platform::host::OptionRow;
+using platform::host::Options;
+
+// A dialog with an option of each kind the dialog offers, as new options
+// would have them.
+const std::vector<OptionRow<Options>> kEachKind = {
+    {"--slider", "F", "", nullptr, false,
+     Offer{Offer::Slider, nullptr, "Slider", "Speed", "Slow", "Fast",
+           "2 is twice as fast, 0.5 half as fast, 0 draws at once; from {range}."},
+     platform::host::kSpeedNumbers},
+    {"--number", "MS", "", nullptr, false,
+     Offer{Offer::Number, nullptr, "Number", "Hold", nullptr, nullptr, "ms each quotation stays, {range}."},
+     platform::host::OptionNumbers{500, 60000, 4000}},
+    {"--file", "FILE", "", nullptr, false, Offer{Offer::File, nullptr, "File", "Your own quotations"}},
+    {"--check", nullptr, "", nullptr, false,
+     Offer{Offer::Check, nullptr, "Check", "&Start every show with the first quotation"}},
+};
+
+void CheckDialog(const std::vector<const OptionRow<Options>*>& rows, const std::string& what)
 {
+    std::printf("%s:\n", what.c_str());
     Template t;
-    if (!ReadTemplate(platform::host::win32::SettingsDialogTemplate(), t))
+    if (!ReadTemplate(platform::host::win32::SettingsDialogTemplate(rows), t))
         return;
     Expect((t.style & DS_SHELLFONT) == DS_SHELLFONT, "the dialog is in the shell's font (DS_SHELLFONT)");
     Expect(t.face == L"MS Shell Dlg 2" && t.points == 8,
@@ -391,6 +413,10 @@ int main(int argc, char** argv)
     CheckManifest(module);
     CheckIcon(module);
     FreeLibrary(module);
-    CheckDialog();
+    CheckDialog(platform::host::win32::SettingRows(), "the settings dialog");
+    std::vector<const OptionRow<Options>*> each;
+    for (const OptionRow<Options>& row : kEachKind)
+        each.push_back(&row);
+    CheckDialog(each, "a dialog with an option of each kind");
     return g_ok ? 0 : 1;
 }

@@ -56,9 +56,8 @@ double ValueAt(const OptionNumbers& n, int position)
     return std::clamp(rounded, n.low, n.high);
 }
 
-std::wstring HintOf(size_t option)
+std::wstring HintOf(const OptionRowOf& row)
 {
-    const OptionRowOf& row = RowOf(option);
     return row.offer.hint ? ToWide(HelpWithNumbers(row.offer.hint, row.numbers)) : L"";
 }
 
@@ -301,7 +300,7 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         d->placing = true;
         SetText(dialog, IdOf(option, SettingPart::Value), NumberText(ValueAt(NumbersOf(option), position)));
         d->placing = false;
-        SetDlgItemTextW(dialog, IdOf(option, SettingPart::Hint), HintOf(option).c_str());
+        SetDlgItemTextW(dialog, IdOf(option, SettingPart::Hint), HintOf(RowOf(option)).c_str());
         return TRUE;
     }
     if (message != WM_COMMAND)
@@ -327,7 +326,7 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
             if (Takes(RowOf(option), text)) {
                 SendDlgItemMessageW(dialog, IdOf(option, SettingPart::Slider), TBM_SETPOS, TRUE,
                                     PositionOf(NumbersOf(option), std::strtod(text.c_str(), nullptr)));
-                SetDlgItemTextW(dialog, IdOf(option, SettingPart::Hint), HintOf(option).c_str());
+                SetDlgItemTextW(dialog, IdOf(option, SettingPart::Hint), HintOf(RowOf(option)).c_str());
             }
         }
         return TRUE;
@@ -342,10 +341,10 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 constexpr short kWidth = 280, kBox = 7, kBoxWidth = 266, kInside = 14, kInsideWidth = 252;
 constexpr DWORD kTab = WS_TABSTOP;
 
-// Where the controls of one option go, from `y`: where the next go.
-short AddOption(DialogTemplate& t, size_t option, short y)
+// Where the controls of the option of `row`, the dialog's option number
+// `option`, go, from `y`: where the next go.
+short AddOption(DialogTemplate& t, const OptionRowOf& row, size_t option, short y)
 {
-    const OptionRowOf& row = RowOf(option);
     const std::wstring label = ToWide(row.offer.label ? row.offer.label : "");
     const auto id = [option](SettingPart part) { return IdOf(option, part); };
     switch (row.offer.kind) {
@@ -360,14 +359,13 @@ short AddOption(DialogTemplate& t, size_t option, short y)
         t.Add(-1, kStatic, nullptr, ToWide(row.offer.highLabel), SS_LEFT, 188, short(y + 16), 22, 8);
         t.Add(id(SettingPart::Value), kEdit, nullptr, L"", ES_AUTOHSCROLL | WS_BORDER | kTab, 216, short(y + 13), 50,
               13);
-        t.Add(id(SettingPart::Hint), kStatic, nullptr, HintOf(option), SS_LEFT, kInside, short(y + 34), kInsideWidth,
-              10);
+        t.Add(id(SettingPart::Hint), kStatic, nullptr, HintOf(row), SS_LEFT, kInside, short(y + 34), kInsideWidth, 10);
         return short(y + 55);
     case Offer::Number:
         t.Add(-1, kButton, nullptr, label, BS_GROUPBOX, kBox, y, kBoxWidth, 34);
         t.Add(id(SettingPart::Value), kEdit, nullptr, L"", ES_AUTOHSCROLL | WS_BORDER | kTab, kInside, short(y + 13),
               50, 13);
-        t.Add(id(SettingPart::Hint), kStatic, nullptr, HintOf(option), SS_LEFT, 70, short(y + 15), 196, 10);
+        t.Add(id(SettingPart::Hint), kStatic, nullptr, HintOf(row), SS_LEFT, 70, short(y + 15), 196, 10);
         return short(y + 39);
     case Offer::File:
         t.Add(-1, kButton, nullptr, label, BS_GROUPBOX, kBox, y, kBoxWidth, 106);
@@ -386,12 +384,12 @@ short AddOption(DialogTemplate& t, size_t option, short y)
     return y;
 }
 
-DialogTemplate SettingsTemplate(const std::wstring& caption)
+DialogTemplate SettingsTemplate(const std::wstring& caption, const std::vector<const OptionRowOf*>& rows)
 {
     DialogTemplate t(caption, kWidth, 0);
     short y = kBox;
-    for (size_t option = 0; option < SettingRows().size(); ++option)
-        y = AddOption(t, option, y);
+    for (size_t option = 0; option < rows.size(); ++option)
+        y = AddOption(t, *rows[option], option, y);
     t.Add(-1, kButton, nullptr, L"About", BS_GROUPBOX, kBox, y, kBoxWidth, 30);
     t.Add(kAboutText, kStatic, nullptr, L"", SS_LEFT | SS_NOPREFIX, kInside, short(y + 11), kInsideWidth, 16);
     y = short(y + 35);
@@ -411,7 +409,10 @@ int SettingControl(const char* option, SettingPart part)
     return -1;
 }
 
-std::vector<unsigned short> SettingsDialogTemplate() { return SettingsTemplate(L"Dovrelin").Words(); }
+std::vector<unsigned short> SettingsDialogTemplate(const std::vector<const OptionRow<Options>*>& rows)
+{
+    return SettingsTemplate(L"Dovrelin", rows).Words();
+}
 
 int RunSettingsDialog(void* owner, std::string_view caption, std::string_view about,
                       std::span<const unsigned char> hebrewFont)
@@ -420,7 +421,7 @@ int RunSettingsDialog(void* owner, std::string_view caption, std::string_view ab
     InitCommonControlsEx(&controls);
     Dialog d{ToWide(caption), AboutLines(about), hebrewFont, LoadSettings(), std::nullopt};
 
-    const DialogTemplate t = SettingsTemplate(d.caption);
+    const DialogTemplate t = SettingsTemplate(d.caption, SettingRows());
     const HWND ownerWindow = owner && IsWindow(HWND(owner)) ? HWND(owner) : nullptr;
     const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t.Get(), ownerWindow, DialogProc,
                                                    reinterpret_cast<LPARAM>(&d));

@@ -6,6 +6,8 @@
 // OK saves the settings; Cancel leaves them as they were.
 #pragma once
 
+#include "platform/host/options.h"
+
 #include <span>
 #include <string_view>
 #include <vector>
@@ -39,7 +41,7 @@ int RunSettingsDialog(void* owner, std::string_view caption, std::string_view ab
                       std::span<const unsigned char> hebrewFont);
 
 // The dialog's template (DLGTEMPLATEEX), captioned "Dovrelin", as the dialog
-// is made from it: for tests that read it.
-std::vector<unsigned short> SettingsDialogTemplate();
+// is made from its rows (SettingRows(), or others): for tests that read it.
+std::vector<unsigned short> SettingsDialogTemplate(const std::vector<const OptionRow<Options>*>& rows);
 
 } // namespace platform::host::win32
