@@ -88,8 +88,9 @@ struct Dialog {
     std::wstring caption, about;
     std::span<const unsigned char> hebrewFont;
     SaverSettings settings;
-    // The saver's file made from a chosen UTF-8 file, written on OK.
-    std::optional<std::string> converted;
+    // The saver's file made from a chosen UTF-8 file, where it goes and its
+    // bytes, written on OK.
+    std::optional<std::pair<std::string, std::string>> converted;
     // Set while the dialog writes a number's text itself.
     bool placing = false;
 };
@@ -151,7 +152,10 @@ void Take(HWND dialog, Dialog& d, size_t option, const std::string& path)
     } else if (file.taken) {
         d.settings.quotesSource = path;
         d.settings.values[option] = kept;
-        d.converted = format == QuotationFormat::Utf8 ? std::optional(std::move(file.bytes)) : std::nullopt;
+        if (format == QuotationFormat::Utf8)
+            d.converted.emplace(kept, std::move(file.bytes));
+        else
+            d.converted.reset();
         text = file.report.empty() ? "The saver takes " + name + "."
                                    : "The saver takes " + name + ", with these warnings:";
     } else {
@@ -219,24 +223,29 @@ bool Read(HWND dialog, Dialog& d)
     return true;
 }
 
+// Says why the settings were not saved: under the file where the dialog
+// offers one, else in a box of its own.
+void SayNotSaved(HWND dialog, const std::string& why)
+{
+    for (size_t option = 0; option < SettingRows().size(); ++option)
+        if (RowOf(option).offer.kind == Offer::File) {
+            SetText(dialog, IdOf(option, SettingPart::Report), why);
+            return;
+        }
+    MessageBoxW(dialog, ToWide(why).c_str(), nullptr, MB_OK | MB_ICONERROR);
+}
+
 void Save(HWND dialog, Dialog& d)
 {
     if (!Read(dialog, d))
         return;
-    const std::optional<size_t> file = [] {
-        for (size_t option = 0; option < SettingRows().size(); ++option)
-            if (RowOf(option).offer.kind == Offer::File)
-                return std::optional(option);
-        return std::optional<size_t>();
-    }();
-    const int report = file ? IdOf(*file, SettingPart::Report) : kAboutText;
     std::string error;
-    if (d.converted && !WriteWholeFile(d.settings.values[*file].value_or(""), *d.converted, error)) {
-        SetText(dialog, report, error);
+    if (d.converted && !WriteWholeFile(d.converted->first, d.converted->second, error)) {
+        SayNotSaved(dialog, error);
         return;
     }
     if (!SaveSettings(d.settings)) {
-        SetText(dialog, report, "The settings could not be saved in the registry.");
+        SayNotSaved(dialog, "The settings could not be saved in the registry.");
         return;
     }
     EndDialog(dialog, IDOK);
