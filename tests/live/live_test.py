@@ -148,14 +148,16 @@ def same_as_headless():
     """What the screen shows once the first quotation stands equals the
     headless snapshot of it: scaled by the X server at a whole factor (x3,
     and x3 with a column left black), at x2 (small frames scaled by the
-    program), and through SDL's window surface at another; and so does the
-    second, which comes after the first has scrolled away, as the screen
-    moved it."""
+    program onto the window alone, the server's copy brought up to date
+    before it is scrolled), and through SDL's window surface at another;
+    and so does the second, which comes after the first has scrolled away,
+    as the screen moved it."""
     cases = [
         ("x2", (1280, 960), [], (640, 480), (0, 0, 1280, 960), 1),
         ("x3", (1920, 1440), [], (640, 480), (0, 0, 1920, 1440), 1),
         ("x3, a black column", (2560, 1440), [], (853, 480), (0, 0, 2559, 1440), 1),
         ("fit, x2.25", (1920, 1080), ["--size", "640x480", "--scale", "fit"], (640, 480), (240, 0, 1440, 1080), 1),
+        ("x2, after a scroll", (1280, 960), [], (640, 480), (0, 0, 1280, 960), 2),
         ("x3, after a scroll", (1920, 1440), [], (640, 480), (0, 0, 1920, 1440), 2),
         ("fit, x2.25, after a scroll", (1920, 1080), ["--size", "640x480", "--scale", "fit"], (640, 480),
          (240, 0, 1440, 1080), 2),
