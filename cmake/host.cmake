@@ -56,6 +56,7 @@ if(WIN32)
     win32/backends.cpp
     win32/broken_quotes.cpp
     win32/current_saver.cpp
+    win32/dialog_template.cpp
     win32/files.cpp
     win32/notice.cpp
     win32/saver.cpp
@@ -79,17 +80,24 @@ elseif(EMSCRIPTEN)
 else()
   list(APPEND HOST_SOURCES
     backends.cpp
-    headless/headless.cpp
-    sdl/keys.cpp
-    sdl/sdl.cpp
-    sdl/x11.cpp
-    sdl/x11_picture.cpp
     show_store_posix.cpp
     signals.cpp
     stream.cpp
   )
 endif()
 list(TRANSFORM HOST_SOURCES PREPEND ${HOST}/)
+if(NOT WIN32 AND NOT EMSCRIPTEN)
+  # The back ends are the folders whose doors the table of back ends
+  # includes, each with all the sources in it: a new back end is its folder
+  # and its row in the table.
+  file(STRINGS ${HOST}/backends.cpp BACKEND_DOORS REGEX "^#include \"platform/host/[a-z0-9_]+/")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${HOST}/backends.cpp)
+  foreach(door ${BACKEND_DOORS})
+    string(REGEX REPLACE "^#include \"platform/host/([a-z0-9_]+)/.*" "\\1" folder "${door}")
+    file(GLOB BACKEND_SOURCES CONFIGURE_DEPENDS ${HOST}/${folder}/*.cpp)
+    list(APPEND HOST_SOURCES ${BACKEND_SOURCES})
+  endforeach()
+endif()
 add_library(host STATIC ${HOST_SOURCES})
 target_link_libraries(host PUBLIC host_options images platform)
 target_compile_options(host PRIVATE ${DOVRELIN_STRICT_WARNINGS})

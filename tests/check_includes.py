@@ -14,6 +14,8 @@ import os
 import re
 import sys
 
+import backend_tables
+
 # The doors: the one header through which each room is reached.
 SAVER_PLATFORM = ["platform/win31.h"]
 SPRITE = ["sprite/sprite.h"]
@@ -24,8 +26,8 @@ QUOTES = ["quotes/quotes.h"]
 PLATFORM_DOORS = ["platform/*.h"]  # platform's own top-level headers
 HOST = ["platform/host/*.h"]  # the host's life cycle, options and the back-end contract
 IMAGES = ["platform/host/images/*.h"]
-# The back ends' doors, which only the table of back ends opens.
-BACKENDS = ["platform/host/headless/headless.h", "platform/host/sdl/sdl.h"]
+# The back ends' doors, which only the tables of back ends open, are read
+# from the tables (backend_tables.py), as are the back ends' rooms.
 
 # Which system headers a room may include.
 STANDARD = "the C++ standard library"
@@ -37,13 +39,14 @@ HOST_LIBRARIES = re.compile(r"^(SDL2?/|SDL[_.]|gif_lib|png|pngconf|zlib)")
 # (folder, the project headers it may include besides its own, the system
 # headers it may include, whether it may include through a macro). The first
 # folder that a file's path starts with is its room.
+# A back end's folder that the table below does not name is a room of
+# PLATFORM_DOORS + HOST + IMAGES, added from the tables of back ends.
 ROOMS = [
     ("platform/host/images/", PLATFORM_DOORS + ["platform/host/rgb.h"], ANY, True),
-    ("platform/host/headless/", PLATFORM_DOORS + HOST + IMAGES, ANY, True),
-    ("platform/host/sdl/", PLATFORM_DOORS + HOST + IMAGES, ANY, True),
+    # The back ends whose settings dialogs and pages take a quotation file.
     ("platform/host/win32/", PLATFORM_DOORS + HOST + IMAGES + QUOTES, ANY, True),
     ("platform/host/web/", PLATFORM_DOORS + HOST + IMAGES + QUOTES, ANY, True),
-    ("platform/host/", PLATFORM_DOORS + IMAGES + BACKENDS + QUOTES, ANY, True),
+    ("platform/host/", PLATFORM_DOORS + IMAGES + QUOTES, ANY, True),
     ("platform/", [], NOT_HOST, True),
     ("sprite/", SAVER_PLATFORM, STANDARD, False),
     ("quotation/", SAVER_PLATFORM + SPRITE, STANDARD, False),
@@ -73,6 +76,17 @@ WINDOWS_SDK = re.compile(r"^(windows|windowsx|shlobj|shellapi|commctrl|objbase|w
 # Vendored libraries keep their own rules.
 APART = ("third_party/",)
 INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>|(\w+))')
+
+
+def add_backends(root):
+    """The back ends' rooms and doors, from the tables of back ends."""
+    host = next(i for i, room in enumerate(ROOMS) if room[0] == "platform/host/")
+    doors = backend_tables.doors(root)
+    for _, folder in doors:
+        if not any(room[0] == "platform/host/%s/" % folder for room in ROOMS):
+            ROOMS.insert(host, ("platform/host/%s/" % folder, PLATFORM_DOORS + HOST + IMAGES, ANY, True))
+            host += 1
+    ROOMS[host] = ROOMS[host][:1] + (ROOMS[host][1] + [door for door, _ in doors],) + ROOMS[host][2:]
 
 
 def room_of(path):
@@ -185,6 +199,7 @@ def sources(root):
 
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    add_backends(root)
     problems = [p for path in sources(root) for p in check_file(root, path)]
     for p in problems:
         print(p)

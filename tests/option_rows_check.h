@@ -35,6 +35,41 @@ double Beyond(double end, int direction)
 template <class Settings>
 using Parse = std::function<std::optional<Settings>(const std::vector<std::string>&, std::string&)>;
 
+// What a settings dialog needs of a row it offers: a check box gives a
+// switch, a slider or a number box a number the row has the range of, a file
+// a value; each with its label, and a hint with its numbers written in. A
+// check box that is ticked changes what the program does.
+template <class Settings>
+void CheckOfferedRows(const std::vector<OptionRow<Settings>>& rows, const Parse<Settings>& parse)
+{
+    using platform::host::Offer;
+    std::string error;
+    const std::optional<Settings> none = parse({}, error);
+    ASSERT_TRUE(none) << error;
+    for (const OptionRow<Settings>& row : rows) {
+        const Offer& f = row.offer;
+        if (f.kind == Offer::None)
+            continue;
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(f.id || f.key) << "offered in no dialog";
+        EXPECT_TRUE(f.label);
+        EXPECT_EQ(f.kind == Offer::Check, row.value == nullptr) << "a check box gives a switch, the rest a value";
+        if (f.kind == Offer::Check) {
+            const std::optional<Settings> ticked = parse({row.name}, error);
+            EXPECT_TRUE(ticked && !(*ticked == *none)) << "a ticked box changes nothing";
+        }
+        if (f.kind == Offer::Slider || f.kind == Offer::Number) {
+            EXPECT_TRUE(row.numbers) << "a number has its range";
+        }
+        if (f.kind == Offer::Slider) {
+            EXPECT_TRUE(f.lowLabel && f.highLabel);
+        }
+        if (f.hint) {
+            EXPECT_EQ(platform::host::HelpWithNumbers(f.hint, row.numbers).find('{'), std::string::npos);
+        }
+    }
+}
+
 template <class Settings>
 void CheckNumberRows(const std::vector<OptionRow<Settings>>& rows, const Parse<Settings>& parse)
 {
@@ -66,9 +101,7 @@ void CheckNumberRows(const std::vector<OptionRow<Settings>>& rows, const Parse<S
             EXPECT_TRUE(*given == *none) << "the default " << NumberText(*n.initial) << " is not the program's own";
         }
         if (row.offer.kind == platform::host::Offer::Slider) {
-            EXPECT_TRUE(n.initial);
-            for (const double end : {row.offer.low, row.offer.high})
-                EXPECT_TRUE(parse({row.name, ValueFor(row, end)}, error)) << "slider end " << NumberText(end);
+            EXPECT_TRUE(n.initial) << "a slider starts at the default";
         }
     }
 }

@@ -141,6 +141,12 @@ TEST(HostOptions, EachNumberRowHoldsItsRangeAndDefault)
     testing_rows::CheckNumberRows<Options>(platform::host::HostOptionRows(), platform::host::ParseOptions);
 }
 
+// Every row a settings dialog offers: what its control needs.
+TEST(HostOptions, EachOfferedRowHasWhatItsControlNeeds)
+{
+    testing_rows::CheckOfferedRows<Options>(platform::host::HostOptionRows(), platform::host::ParseOptions);
+}
+
 TEST(HostOptions, XScreenSaverSpellingsAndTheSaversCommandLine)
 {
     struct Case {

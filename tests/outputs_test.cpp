@@ -38,7 +38,7 @@ TEST(Outputs, SnapshotNeverWritesThroughAPlantedLink)
         std::ofstream(victim) << "keep";
     }
     fs::create_symlink(victim, shots / "cycle-0001.png.part");
-    const Outcome o = RunProgram({"--cycles", "1", "--speed", "0", "--snapshot", shots.string()}, box);
+    const Outcome o = RunProgram(Headless({"--cycles", "1", "--speed", "0", "--snapshot", shots.string()}), box);
     EXPECT_EQ(ReadBytes(victim), "keep");
     EXPECT_EQ(o.exitCode, 2);
     EXPECT_TRUE(OneLine(o.err)) << o.err;
@@ -58,7 +58,7 @@ TEST(Outputs, ARecordingsPartialFileIsHeldByItsCopyAndTakenOverFromAKilledOne)
         }
         const int held = open(partial.c_str(), O_RDONLY | O_CLOEXEC);
         ASSERT_EQ(flock(held, LOCK_EX), 0);
-        const Outcome o = RunProgram({"--cycles", "1", "--speed", "0", "--record", gif.string()}, box);
+        const Outcome o = RunProgram(Headless({"--cycles", "1", "--speed", "0", "--record", gif.string()}), box);
         close(held);
         EXPECT_EQ(o.exitCode, 2);
         EXPECT_TRUE(OneLine(o.err)) << o.err;
@@ -70,12 +70,12 @@ TEST(Outputs, ARecordingsPartialFileIsHeldByItsCopyAndTakenOverFromAKilledOne)
         SCOPED_TRACE("left by a killed copy");
         Sandbox box;
         const fs::path gif = box.root / "run.gif", partial = box.root / "run.gif.part";
-        Program killed({"--record", gif.string()}, box.Environment());
+        Program killed(Headless({"--record", gif.string()}), box.Environment());
         ASSERT_TRUE(WaitFor([&] { return fs::exists(partial) && Installed(box.system); }));
         killed.Signal(SIGKILL);
         killed.Wait();
         ASSERT_TRUE(fs::exists(partial));
-        const Outcome o = RunProgram({"--cycles", "1", "--speed", "0", "--record", gif.string()}, box);
+        const Outcome o = RunProgram(Headless({"--cycles", "1", "--speed", "0", "--record", gif.string()}), box);
         EXPECT_EQ(o.exitCode, 0) << o.err;
         EXPECT_EQ(o.err, "");
         EXPECT_FALSE(fs::exists(partial));
@@ -92,7 +92,7 @@ TEST(Outputs, NoRecordingIsLeftByAFailedCheck)
     Sandbox box;
     fs::create_directories(box.system / "dvhebtmp.fot");
     fs::permissions(box.system, fs::perms::owner_all);
-    const Outcome o = RunProgram({"--cycles", "1", "--record", (box.root / "run.gif").string()}, box);
+    const Outcome o = RunProgram(Headless({"--cycles", "1", "--record", (box.root / "run.gif").string()}), box);
     EXPECT_EQ(o.exitCode, 3);
     EXPECT_EQ(Sandbox::Files(box.root), (std::vector<std::string>{"system", "temp"}));
 }
@@ -114,7 +114,7 @@ TEST(Outputs, HeadlessRunsStartedAtOnceEachWriteTheirOwn)
     // As a script or a CI job runs them, beside a headless copy of the same
     // user's that holds the user's folder: none is a second screen saver.
     Sandbox box;
-    Program holder({}, box.Environment());
+    Program holder(Headless({}), box.Environment());
     ASSERT_TRUE(WaitFor([&] { return Installed(box.system); }));
     std::vector<std::unique_ptr<Program>> runs;
     for (int i = 0; i < 8; ++i)
@@ -144,7 +144,7 @@ TEST(Outputs, SigtermAsTheRecordingStartsLeavesNothing)
     // At this size setting up the display takes long enough to be hit.
     Sandbox box;
     const fs::path gif = box.root / "big.gif";
-    Program p({"--size", "8192x8192", "--record", gif.string()}, box.Environment());
+    Program p(Headless({"--size", "8192x8192", "--record", gif.string()}), box.Environment());
     ASSERT_TRUE(WaitFor([&] { return fs::exists(box.root / "big.gif.part"); }, 5));
     p.Signal(SIGTERM);
     const Outcome o = p.Wait(30);
@@ -158,7 +158,7 @@ TEST(Outputs, SigtermWhileRecordingALargeScreenEndsSoonWithAWholeGif)
 {
     Sandbox box;
     const fs::path gif = box.root / "big.gif";
-    Program p({"--size", "8192x8192", "--record", gif.string()}, box.Environment());
+    Program p(Headless({"--size", "8192x8192", "--record", gif.string()}), box.Environment());
     // Into the first cycle, once the first whole frame is in the file.
     ASSERT_TRUE(WaitFor(
         [&] {
@@ -190,7 +190,7 @@ TEST(Outputs, EachRequestToEndKeepsTheRecordingWholeAndLeavesNothingElse)
         Sandbox box;
         const fs::path gif = box.root / "run.gif", partial = box.root / "run.gif.part";
         // Started as a terminal starts it, whatever this test was started with.
-        Program p({"--record", gif.string()}, box.Environment(), [sig] { signal(sig, SIG_DFL); });
+        Program p(Headless({"--record", gif.string()}), box.Environment(), [sig] { signal(sig, SIG_DFL); });
         ASSERT_TRUE(WaitFor([&] {
             std::error_code missing;
             return fs::file_size(partial, missing) > 1000 && !missing && Installed(box.system);

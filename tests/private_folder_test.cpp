@@ -42,7 +42,7 @@ TEST(PrivateFiles, LinksInTheSystemFolderKeepTheirTargets)
         fs::permissions(box.system, fs::perms::owner_all);
         for (const char* name : {"dvhebrew.ttf", "dvhebtmp.fot", "dovrelin.lock"})
             hard ? fs::create_hard_link(victim, box.system / name) : fs::create_symlink(victim, box.system / name);
-        const Outcome o = RunProgram({"--cycles", "1", "--speed", "0"}, box);
+        const Outcome o = RunProgram(Headless({"--cycles", "1", "--speed", "0"}), box);
         EXPECT_EQ(o.exitCode, 0) << o.err;
         EXPECT_EQ(ReadBytes(victim), "keep");
         EXPECT_TRUE(Sandbox::Files(box.system).empty());
@@ -52,7 +52,7 @@ TEST(PrivateFiles, LinksInTheSystemFolderKeepTheirTargets)
 TEST(PrivateFiles, TemporaryFileOfAKilledCopyIsRemovedHoweverYoungNotOneInUse)
 {
     Sandbox box;
-    Program killed({}, box.Environment());
+    Program killed(Headless({}), box.Environment());
     ASSERT_TRUE(WaitFor([&] { return Installed(box.system); }));
     killed.Signal(SIGKILL);
     killed.Wait();
@@ -62,12 +62,12 @@ TEST(PrivateFiles, TemporaryFileOfAKilledCopyIsRemovedHoweverYoungNotOneInUse)
     // Another copy, in a system folder of its own, starts at once with the
     // same temporary folder.
     Sandbox other;
-    Program running({}, {"DOVRELIN_SYSTEM_DIR=" + other.system.string(), "TMPDIR=" + box.temp.string()});
+    Program running(Headless({}), {"DOVRELIN_SYSTEM_DIR=" + other.system.string(), "TMPDIR=" + box.temp.string()});
     ASSERT_TRUE(WaitFor([&] { return Installed(other.system); }));
     EXPECT_FALSE(fs::exists(stale)) << "no copy holds it";
     ASSERT_EQ(Sandbox::Files(box.temp).size(), 1u);
 
-    const Outcome o = RunProgram({"--cycles", "1", "--speed", "0"}, box);
+    const Outcome o = RunProgram(Headless({"--cycles", "1", "--speed", "0"}), box);
     EXPECT_EQ(o.exitCode, 0) << o.err;
     EXPECT_TRUE(Sandbox::Files(box.system).empty()) << "the killed copy's files there were replaced, then removed";
     EXPECT_EQ(Sandbox::Files(box.temp).size(), 1u) << "the running copy's file stays";
@@ -101,7 +101,7 @@ TEST(PrivateFiles, EveryStaleScopeIsSweptNotOneInUse)
     const int heldTemp = open((box.temp / "~dvt00CD.TMP").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(flock(heldLock, LOCK_EX), 0);
     ASSERT_EQ(flock(heldTemp, LOCK_EX), 0);
-    const Outcome o = RunProgram({"--cycles", "1", "--speed", "0"}, box);
+    const Outcome o = RunProgram(Headless({"--cycles", "1", "--speed", "0"}), box);
     close(heldLock);
     close(heldTemp);
     EXPECT_EQ(o.exitCode, 0) << o.err;
@@ -168,7 +168,7 @@ TEST(PrivateFolder, OneThatIsNotTheUsersGivesWayToOneThatIs)
         }
         if (c.tmpTaken)
             MakeFolderOf(inTmp, other->id, 0755);
-        Program p({}, env, [&] { user->Become(); });
+        Program p(Headless({}), env, [&] { user->Become(); });
         EXPECT_TRUE(WaitFor([&] { return Installed(c.expected) || !p.Running(); }));
         struct stat st {};
         EXPECT_EQ(lstat(c.expected.c_str(), &st), 0);
@@ -210,7 +210,7 @@ TEST(PrivateFiles, AnotherUsersFloodOfTemporaryNamesIsNoBar)
         return std::string();
     });
     ASSERT_EQ(Sandbox::Files(box.temp).size(), 0xFFFFu);
-    Program p({"--cycles", "1", "--speed", "0"},
+    Program p(Headless({"--cycles", "1", "--speed", "0"}),
               {"DOVRELIN_SYSTEM_DIR=" + (own / "system").string(), "TMPDIR=" + box.temp.string()},
               [&] { user->Become(); });
     const Outcome o = p.Wait();
@@ -229,13 +229,13 @@ TEST(SingleCopy, OneLockForEverySpellingOfTheFolder)
     fs::create_directory(runtime);
     fs::permissions(runtime, fs::perms::owner_all);
     const std::string xdg = "XDG_RUNTIME_DIR=" + runtime.string(), tmp = "TMPDIR=" + box.temp.string();
-    Program first({}, {"DOVRELIN_SYSTEM_DIR=", xdg, tmp});
+    Program first(Headless({}), {"DOVRELIN_SYSTEM_DIR=", xdg, tmp});
     const fs::path folder = runtime / "dovrelin";
     ASSERT_TRUE(WaitFor([&] { return Installed(folder); }));
     for (const std::string& spelling : {folder.string(), folder.string() + "/", box.root.string() + "/run//dovrelin",
                                         box.root.string() + "/run/./dovrelin"}) {
         SCOPED_TRACE(spelling);
-        Program second({"--cycles", "1", "--speed", "0"}, {"DOVRELIN_SYSTEM_DIR=" + spelling, xdg, tmp});
+        Program second(Headless({"--cycles", "1", "--speed", "0"}), {"DOVRELIN_SYSTEM_DIR=" + spelling, xdg, tmp});
         const Outcome o = second.Wait();
         EXPECT_EQ(o.exitCode, 0);
         EXPECT_EQ(o.out + o.err, "");
@@ -265,7 +265,8 @@ TEST(SingleCopy, AnAbstractSocketOfTheLockName)
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_EQ(
         bind(fd, reinterpret_cast<sockaddr*>(&address), socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(n))), 0);
-    const Outcome o = RunProgram({"--cycles", "1", "--speed", "0", "--snapshot", (box.root / "shots").string()}, box);
+    const Outcome o =
+        RunProgram(Headless({"--cycles", "1", "--speed", "0", "--snapshot", (box.root / "shots").string()}), box);
     close(fd);
     EXPECT_EQ(o.exitCode, 0) << o.err;
     EXPECT_EQ(Sandbox::Files(box.root / "shots"), std::vector<std::string>{"cycle-0001.png"});

@@ -65,9 +65,18 @@ struct Outcome {
     std::string out, err;
 };
 
+// The arguments with --headless first: the program on the headless back end,
+// which needs no screen, as a test asks for it.
+inline std::vector<std::string> Headless(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "--headless");
+    return args;
+}
+
 class Program {
 public:
-    // Starts the program with these arguments and extra environment;
+    // Starts the program with these arguments (the back end as they pick
+    // it: see Headless) and extra environment;
     // `setUp` runs in the new process just before the program starts.
     Program(const std::vector<std::string>& args, const std::vector<std::string>& env,
             const std::function<void()>& setUp = nullptr)
@@ -87,8 +96,6 @@ public:
             std::vector<char*> argv;
             static std::string binary = DOVRELIN_BINARY;
             argv.push_back(binary.data());
-            static std::string headless = "--headless"; // these tests never need a screen
-            argv.push_back(headless.data());
             for (const std::string& a : args)
                 argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);

@@ -21,7 +21,7 @@ TEST(UserQuotations, TheShippedFileShowsAsTheShippedOneDoes)
         std::vector<std::string> args = {"--cycles", "2", "--speed", "0", "--snapshot", (box.root / "shots").string()};
         if (run == 1)
             args.insert(args.begin(), {"--quotes", DOVRELIN_SOURCE_DIR "/resources/quotations.inp"});
-        const Outcome o = RunProgram(args, box);
+        const Outcome o = RunProgram(Headless(args), box);
         ASSERT_EQ(o.exitCode, 0) << o.err;
         shots[run] =
             ReadBytes(box.root / "shots" / "cycle-0001.png") + ReadBytes(box.root / "shots" / "cycle-0002.png");
@@ -35,7 +35,7 @@ TEST(UserQuotations, AnOwnFileRunsAndAWideLineIsAWarning)
     const auto file = box.root / "mine.txt";
     std::ofstream(file) << Lines(
         Join({Record("1 10 20 30", {std::string(40, 'W')}, "1 1 2 3", {"abc"}, "Me 1:1"), {"END"}}));
-    const Outcome o = RunProgram({"--quotes", file.string(), "--cycles", "2", "--speed", "0"}, box);
+    const Outcome o = RunProgram(Headless({"--quotes", file.string(), "--cycles", "2", "--speed", "0"}), box);
     EXPECT_EQ(o.exitCode, 0) << o.err;
     EXPECT_EQ(o.err.rfind(file.string() + ":4: warning: the English line is ", 0), 0u) << o.err;
     EXPECT_NE(o.err.find(" pixels wide in its font; the desktop is 640\n"), std::string::npos) << o.err;
@@ -121,7 +121,7 @@ TEST(UserQuotations, ABadFileIsRefusedLineByLineBeforeAnythingIsInstalled)
     const auto file = box.root / "bad.txt";
     std::ofstream(file) << Lines(
         Join({Record("5 1 2 3", {"a"}, "0 0 0 0", {}, "s"), Record("1 1 2 3", {"b"}, "0 0 0 0", {}, "s")}));
-    const Outcome o = RunProgram({"--quotes", file.string(), "--cycles", "1"}, box);
+    const Outcome o = RunProgram(Headless({"--quotes", file.string(), "--cycles", "1"}), box);
     EXPECT_EQ(o.exitCode, 2);
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.err, file.string() + ":3: the English count is 5; a language has 0 to 4 lines\n" + file.string() +
@@ -129,7 +129,7 @@ TEST(UserQuotations, ABadFileIsRefusedLineByLineBeforeAnythingIsInstalled)
     EXPECT_TRUE(Sandbox::Files(box.system).empty());
     EXPECT_TRUE(Sandbox::Files(box.temp).empty());
 
-    const Outcome missing = RunProgram({"--quotes", (box.root / "none.txt").string()}, box);
+    const Outcome missing = RunProgram(Headless({"--quotes", (box.root / "none.txt").string()}), box);
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_EQ(missing.err, "dovrelin: cannot read the quotation file " + (box.root / "none.txt").string() +
                                ": No such file or directory\n");
@@ -161,7 +161,7 @@ TEST(UserQuotations, WhatIsNotARegularFileOrIsTooLargeIsRefusedAtOnce)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        Program p({"--quotes", c.file.string(), "--cycles", "1"}, box.Environment(), [] {
+        Program p(Headless({"--quotes", c.file.string(), "--cycles", "1"}), box.Environment(), [] {
             const rlimit r{rlim_t(1) << 30, rlim_t(1) << 30}; // a reader that keeps reading stops here
             if (!kSanitizedBuild)
                 setrlimit(RLIMIT_AS, &r);

@@ -36,8 +36,8 @@ TEST(Resources, AFullDiskIsSaidAndNothingIsLeft)
     for (rlim_t limit : {rlim_t(512), rlim_t(4096), rlim_t(10000)}) {
         SCOPED_TRACE(limit);
         Sandbox box;
-        Program p({"--cycles", "1", "--speed", "0", "--snapshot", (box.root / "shots").string()}, box.Environment(),
-                  [limit] {
+        Program p(Headless({"--cycles", "1", "--speed", "0", "--snapshot", (box.root / "shots").string()}),
+                  box.Environment(), [limit] {
                       const rlimit r{limit, limit};
                       setrlimit(RLIMIT_FSIZE, &r);
                   });
@@ -58,8 +58,8 @@ TEST(Resources, TooFewFileDescriptorsAreSaidAndNothingIsLeft)
     for (const rlim_t limit : {rlim_t(5), rlim_t(6), rlim_t(8)}) {
         SCOPED_TRACE(limit);
         Sandbox box;
-        Program p({"--cycles", "1", "--speed", "0", "--snapshot", (box.root / "shots").string()}, box.Environment(),
-                  [limit] {
+        Program p(Headless({"--cycles", "1", "--speed", "0", "--snapshot", (box.root / "shots").string()}),
+                  box.Environment(), [limit] {
                       close_range(3, ~0u, 0); // as a shell starts it: stdin, stdout and stderr only
                       const rlimit r{limit, limit};
                       setrlimit(RLIMIT_NOFILE, &r);
@@ -94,7 +94,7 @@ TEST(Resources, FoldersThatCannotBeWrittenAreSaid)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.system + " " + c.temp);
-        Program p({"--cycles", "1", "--speed", "0"}, {"DOVRELIN_SYSTEM_DIR=" + c.system, "TMPDIR=" + c.temp});
+        Program p(Headless({"--cycles", "1", "--speed", "0"}), {"DOVRELIN_SYSTEM_DIR=" + c.system, "TMPDIR=" + c.temp});
         const Outcome o = p.Wait();
         EXPECT_EQ(o.exitCode, 2) << "a start that failed is not a success";
         EXPECT_TRUE(OneLine(o.err)) << o.err;
@@ -183,7 +183,7 @@ TEST(Resources, AFailedWriteSaysTheSystemsReason)
             std::printf("%s: skipped, the file system, the user or the build does not allow it\n", c.what);
             continue;
         }
-        Program p(c.args, box.Environment(), c.setUp);
+        Program p(Headless(c.args), box.Environment(), c.setUp);
         const Outcome o = p.Wait();
         EXPECT_TRUE(OneLine(o.err)) << o.err;
         EXPECT_TRUE(o.err.ends_with(c.says)) << o.err;

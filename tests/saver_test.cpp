@@ -28,7 +28,7 @@ TEST(SaverProgram, AboutBoxForTheConfigurationSwitch)
     for (const char* line : {"/c", "-C", "/cx"}) {
         SCOPED_TRACE(line);
         Sandbox box;
-        const Outcome o = RunProgram({line}, box);
+        const Outcome o = RunProgram(Headless({line}), box);
         EXPECT_EQ(o.exitCode, 0);
         EXPECT_EQ(o.out, kAbout);
         EXPECT_EQ(o.err, "");
@@ -44,7 +44,7 @@ TEST(SaverProgram, OtherCommandLinesRunTheSaver)
         Sandbox box;
         std::vector<std::string> args = {"--cycles", "1", "--speed", "0", "--snapshot", (box.root / "shots").string()};
         args.insert(args.end(), line.begin(), line.end());
-        const Outcome o = RunProgram(args, box);
+        const Outcome o = RunProgram(Headless(args), box);
         EXPECT_EQ(o.exitCode, 0) << o.err;
         EXPECT_EQ(o.out + o.err, "");
         EXPECT_EQ(Sandbox::Files(box.root / "shots"), std::vector<std::string>{"cycle-0001.png"});
@@ -69,7 +69,7 @@ TEST(SaverProgram, BadHostOptionsSayWhyInOneLine)
                                           {"--record", (box.root / "no" / "such.gif").string()},
                                           {"--", "/c"}}) {
         SCOPED_TRACE(args[0]);
-        const Outcome o = RunProgram(args, box);
+        const Outcome o = RunProgram(Headless(args), box);
         EXPECT_EQ(o.exitCode, 2);
         EXPECT_EQ(o.out, "");
         EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
@@ -88,7 +88,7 @@ TEST(SaverProgram, BadHostOptionsSayWhyInOneLine)
         {{"--backend", "teletype", "--probe-display"}, unknown}};
     for (const auto& [args, said] : named) {
         SCOPED_TRACE(args[1]);
-        const Outcome o = RunProgram(args, box);
+        const Outcome o = RunProgram(Headless(args), box);
         EXPECT_EQ(o.exitCode, 2);
         EXPECT_EQ(o.err, said);
     }
@@ -123,7 +123,7 @@ TEST(SaverProgram, AnswersIntoAPipeWhoseReaderLeftOrOntoAFullDisk)
         for (const auto& sink : sinks) {
             SCOPED_TRACE(std::string(option) + " into " + sink.name);
             Sandbox box;
-            Program p({option}, box.Environment(), sink.setUp);
+            Program p(Headless({option}), box.Environment(), sink.setUp);
             const Outcome o = p.Wait();
             EXPECT_EQ(o.exitCode, sink.exitCode);
             EXPECT_EQ(o.err, sink.err);
@@ -137,7 +137,7 @@ TEST(SaverProgram, AnswersIntoAPipeWhoseReaderLeftOrOntoAFullDisk)
 TEST(SaverProgram, AHeadlessCopyRunsBesideAnotherAndSigtermEndsTheFirstCleanly)
 {
     Sandbox box;
-    Program first({}, box.Environment()); // runs until it is told to stop
+    Program first(Headless({}), box.Environment()); // runs until it is told to stop
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (Sandbox::Files(box.system).size() < 3 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -145,7 +145,7 @@ TEST(SaverProgram, AHeadlessCopyRunsBesideAnotherAndSigtermEndsTheFirstCleanly)
 
     // Neither shows the saver on a screen: the second is no second copy of it.
     const Outcome second =
-        RunProgram({"--cycles", "1", "--speed", "0", "--snapshot", (box.root / "shots").string()}, box);
+        RunProgram(Headless({"--cycles", "1", "--speed", "0", "--snapshot", (box.root / "shots").string()}), box);
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_EQ(second.out + second.err, "");
     EXPECT_EQ(Sandbox::Files(box.root / "shots"), std::vector<std::string>{"cycle-0001.png"});
@@ -165,7 +165,7 @@ TEST(SaverProgram, FailingCheckReportsAbortsAndLeavesNothing)
     // A folder where the font resource file should go: it cannot be written.
     std::filesystem::create_directories(box.system / "dvhebtmp.fot");
     std::filesystem::permissions(box.system, std::filesystem::perms::owner_all);
-    const Outcome o = RunProgram({"--cycles", "1"}, box);
+    const Outcome o = RunProgram(Headless({"--cycles", "1"}), box);
     EXPECT_EQ(o.exitCode, 3);
     EXPECT_EQ(o.err, "dovrelin: Assertion failed: CreateScalableFontResource(0, szDvhebrewFOT, szDvhebrewTTF, NULL), "
                      "file DOVSAVER, line 143\n"
@@ -212,7 +212,7 @@ TEST(SaverProgram, SnapshotsOfTwoCycles)
     std::string first[2];
     for (int run = 0; run < 2; ++run) {
         Sandbox box;
-        const Outcome o = RunProgram({"--cycles", "2", "--snapshot", (box.root / "shots").string()}, box);
+        const Outcome o = RunProgram(Headless({"--cycles", "2", "--snapshot", (box.root / "shots").string()}), box);
         ASSERT_EQ(o.exitCode, 0) << o.err;
         ASSERT_EQ(Sandbox::Files(box.root / "shots"), (std::vector<std::string>{"cycle-0001.png", "cycle-0002.png"}));
         const Picture credits = ReadPng(box.root / "shots" / "cycle-0001.png");
@@ -244,7 +244,7 @@ TEST(SaverProgram, RecordsAnAnimatedGif)
 {
     Sandbox box;
     const auto gif = box.root / "run.gif";
-    const Outcome o = RunProgram({"--cycles", "1", "--size", "320x240", "--record", gif.string()}, box);
+    const Outcome o = RunProgram(Headless({"--cycles", "1", "--size", "320x240", "--record", gif.string()}), box);
     ASSERT_EQ(o.exitCode, 0) << o.err;
     const std::string bytes = ReadBytes(gif);
     EXPECT_EQ(bytes.substr(0, 6), "GIF89a");
@@ -461,7 +461,7 @@ TEST(SaverInProcess, TimingOfTheCycles)
 TEST(SaverProgram, SystemFolderTooLongIsSaidAndNothingInstalled)
 {
     Sandbox box;
-    Program p({"--cycles", "1"},
+    Program p(Headless({"--cycles", "1"}),
               {"DOVRELIN_SYSTEM_DIR=" + (box.root / std::string(140, 'd')).string(), "TMPDIR=" + box.temp.string()});
     const Outcome o = p.Wait();
     EXPECT_EQ(o.exitCode, 2);

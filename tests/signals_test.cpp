@@ -31,7 +31,8 @@ namespace fs = std::filesystem;
 TEST(Signals, AnIgnoredInterruptStaysIgnored)
 {
     Sandbox box;
-    Program p({}, box.Environment(), [] { signal(SIGINT, SIG_IGN); }); // as nohup or a background job starts it
+    Program p(Headless({}), box.Environment(),
+              [] { signal(SIGINT, SIG_IGN); }); // as nohup or a background job starts it
     ASSERT_TRUE(WaitFor([&] { return Installed(box.system); }));
     p.Signal(SIGINT);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -48,7 +49,7 @@ TEST(Signals, SigtermAtAnyMomentEndsCleanly)
     for (int run = 0; run < 24; ++run) {
         SCOPED_TRACE(run);
         Sandbox box;
-        Program p({"--speed", "20"}, box.Environment());
+        Program p(Headless({"--speed", "20"}), box.Environment());
         std::this_thread::sleep_for(std::chrono::microseconds(run * run * 700));
         p.Signal(SIGTERM);
         const Outcome o = p.Wait(20);

@@ -381,7 +381,7 @@ TEST(Fonts, WithoutTheLiberationFontsTheFacesFallBack)
                         << (box.root / "cache").string() << "</cachedir></fontconfig>\n";
     std::vector<std::string> env = box.Environment();
     env.push_back("FONTCONFIG_FILE=" + conf.string());
-    Program p({"--cycles", "2", "--speed", "0", "--snapshot", (box.root / "shots").string()}, env);
+    Program p(Headless({"--cycles", "2", "--speed", "0", "--snapshot", (box.root / "shots").string()}), env);
     const Outcome o = p.Wait();
     EXPECT_EQ(o.exitCode, 0) << o.err;
     EXPECT_EQ(Sandbox::Files(box.root / "shots"), (std::vector<std::string>{"cycle-0001.png", "cycle-0002.png"}));
@@ -397,7 +397,7 @@ TEST(Fonts, AFaceNoFontDrawsIsSaidNotDrawnWithAnotherScript)
     std::ofstream(config) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig/>\n";
     std::vector<std::string> env = box.Environment();
     env.push_back("FONTCONFIG_FILE=" + config.string());
-    Program p({"--cycles", "1", "--speed", "0", "--snapshot", (box.root / "shots").string()}, env);
+    Program p(Headless({"--cycles", "1", "--speed", "0", "--snapshot", (box.root / "shots").string()}), env);
     const Outcome o = p.Wait();
     EXPECT_EQ(o.exitCode, 2);
     EXPECT_TRUE(OneLine(o.err)) << o.err;

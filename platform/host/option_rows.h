@@ -20,15 +20,24 @@ struct OptionNumbers {
     bool zero = false; // 0 is taken too, below the range
 };
 
-// How a settings dialog offers an option: not at all, as a slider over a
-// range, or as a file to choose.
+// How the settings dialogs offer an option: XScreenSaver's, where the row
+// has an `id`, and the Windows settings, where it has a `key`, the name the
+// value is kept by (text as the option takes it; a switch as 1 or 0). Each
+// dialog lays its controls out in the rows' order.
 struct Offer {
-    enum Kind { None, Slider, File } kind = None;
-    const char* id = nullptr;
+    enum Kind {
+        None,
+        Check,  // a check box that gives the switch
+        Slider, // XScreenSaver: over the range; Windows: over its tenfolds, the number beside it
+        Number, // a box for the number
+        File,   // a file to choose
+    } kind = None;
+    const char* id = nullptr;  // XScreenSaver's name for it; null: not in its settings
+    const char* key = nullptr; // the Windows settings' name for it; null: not in them
     const char* label = nullptr;
-    double low = 0, high = 0; // a slider's ends; it starts at the option's default
-    const char* lowLabel = nullptr;
+    const char* lowLabel = nullptr; // a slider's ends
     const char* highLabel = nullptr;
+    const char* hint = nullptr; // Windows: a line under a number, with {range}
 };
 
 template <class Settings>

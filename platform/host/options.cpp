@@ -106,7 +106,10 @@ const std::vector<Option>& HostOptionRows()
              o.speed = speed.value_or(o.speed);
              return speed.has_value();
          },
-         false, Offer{}, kSpeedNumbers},
+         false,
+         Offer{Offer::Slider, nullptr, "Speed", "Speed", "Slow", "Fast",
+               "2 is twice as fast, 0.5 half as fast, 0 draws at once; from {range}."},
+         kSpeedNumbers},
         {"--speed-steps", "D",
          "display speed in doublings of the program's own, {range}: 1 is twice as fast, -1 half as fast, "
          "fractions allowed (default {default}); XScreenSaver's Speed slider sets it",
@@ -117,18 +120,18 @@ const std::vector<Option>& HostOptionRows()
              o.speed = std::exp2(steps);
              return true;
          },
-         false, Offer{Offer::Slider, "speed", "Speed", kSpeedStepsNumbers.low, kSpeedStepsNumbers.high, "Slow", "Fast"},
-         kSpeedStepsNumbers},
+         false, Offer{Offer::Slider, "speed", nullptr, "Speed", "Slow", "Fast"}, kSpeedStepsNumbers},
         {"--quotes", "FILE",
          "show the quotations in FILE (written as the shipped file is) in place of the shipped ones",
          [](Options& o, const std::string& v) {
              o.quotesFile = v;
              return !v.empty();
          },
-         false, Offer{Offer::File, "quotes", "Quotations file"}},
+         false, Offer{Offer::File, "quotes", "QuotesFile", "Your own quotations"}},
         {"--from-start", nullptr,
          "show the quotations from the first, not from where the last show stopped, and keep no place",
-         Flag(&Options::fromStart)},
+         Flag(&Options::fromStart), false,
+         Offer{Offer::Check, nullptr, "FromStart", "&Start every show with the first quotation"}},
         {"--continue", nullptr, "headless: go on where the last show stopped and keep the place, as a live show does",
          Flag(&Options::continueShow)},
         {"--root", nullptr,

@@ -1,7 +1,7 @@
 // The host's options: `dovrelin [host options] [saver command line]`. One
 // table of rows declares them (option_rows.h); the parser, --help, the
-// XScreenSaver settings file, the manual page and the Windows settings'
-// slider are all made from it.
+// XScreenSaver settings file, the manual page and the Windows settings
+// dialog with what it keeps are all made from it.
 #pragma once
 
 #include "platform/host/option_rows.h"

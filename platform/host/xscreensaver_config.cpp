@@ -30,12 +30,14 @@ std::string XScreenSaverConfig()
                       "  <command arg=\"--root\"/>\n\n";
     for (const OptionRow<Options>& o : HostOptionRows()) {
         const Offer& f = o.offer;
+        if (!f.id)
+            continue;
         if (f.kind == Offer::Slider)
             xml += std::string("  <number id=\"") + f.id + "\" type=\"slider\" arg=\"" + o.name + " %\"\n" +
                    "          _label=\"" + f.label + "\" _low-label=\"" + f.lowLabel + "\" _high-label=\"" +
-                   f.highLabel + "\"\n" + "          low=\"" + SliderNumber(f.low) + "\" high=\"" +
-                   SliderNumber(f.high) + "\" default=\"" + SliderNumber(o.numbers->initial.value_or(f.low)) +
-                   "\"/>\n\n";
+                   f.highLabel + "\"\n" + "          low=\"" + SliderNumber(o.numbers->low) + "\" high=\"" +
+                   SliderNumber(o.numbers->high) + "\" default=\"" +
+                   SliderNumber(o.numbers->initial.value_or(o.numbers->low)) + "\"/>\n\n";
         else if (f.kind == Offer::File)
             xml += std::string("  <file id=\"") + f.id + "\" _label=\"" + f.label + "\" arg=\"" + o.name + " %\"/>\n\n";
     }

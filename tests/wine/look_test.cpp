@@ -10,8 +10,10 @@
 //   "MS Shell Dlg 2", 8 pt), and at each scale from 100 to 200 % every control
 //   lies inside the dialog, none covers another, and every text fits its
 //   control with a tenth to spare, measured in that font as Windows lays the
-//   dialog out.
+//   dialog out; and so a dialog with an option of each kind (a slider, a
+//   number, a file, a check box), as new options make it.
 // Each finding is one line on stdout; the exit code is 0 when all held.
+#include "platform/host/win32/settings.h"
 #include "platform/host/win32/settings_dialog.h"
 
 #include <windows.h>
@@ -232,7 +234,8 @@ std::wstring Shown(const std::wstring& text)
     return shown;
 }
 
-// The longest texts the dialog writes into its controls at run time.
+// The texts the dialog writes into its controls at run time, the longest of
+// each kind.
 struct Written {
     DWORD id;
     const wchar_t* text;
@@ -240,7 +243,10 @@ struct Written {
 const Written kWritten[] = {
     {platform::host::win32::kAboutText,
      L"Dovrelin -- Screen Saver From the Sages\r\n\u00A9 2026 the Dovrelin developers; Hebrew letters from Culmus"},
-    {platform::host::win32::kQuotesName, L"The built-in quotations."},
+    {DWORD(platform::host::win32::SettingControl("--quotes", platform::host::win32::SettingPart::Value)),
+     L"The built-in quotations."},
+    {DWORD(platform::host::win32::SettingControl("--speed", platform::host::win32::SettingPart::Hint)),
+     L"Speed: a number from 0.01 to 1000, or 0."},
 };
 
 std::string Utf8(const std::wstring& wide)
@@ -312,34 +318,40 @@ void CheckLayout(const Template& t, int dpi)
             if (Overlap(c, o) && !(IsGroup(c) && Holds(c, o)) && !(IsGroup(o) && Holds(o, c)))
                 wrong.push_back(NameOf(c) + " and " + NameOf(o) + " overlap");
         }
-        std::wstring text = Shown(c.text);
+        // The template's text, and each the dialog writes there later.
+        std::vector<std::wstring> texts = {Shown(c.text)};
         for (const Written& w : kWritten)
             if (w.id == c.id)
-                text = w.text;
-        if (text.empty() || (c.atom != kButton && c.atom != kStatic))
+                texts.push_back(w.text);
+        if (c.atom != kButton && c.atom != kStatic)
             continue;
-        // The room for the text, a tenth to spare across: the face measured
-        // here is Wine's, and the shell's face of some Windows versions is
-        // wider.
-        const Pixels p = pixels(c);
-        int room = p.cx, tall = p.cy;
-        UINT format = DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE;
-        if (c.atom == kStatic) {
-            format = DT_CALCRECT | DT_NOPREFIX | DT_WORDBREAK;
-        } else if (IsGroup(c)) {
-            room -= 4 * margin;
-            tall = metrics.tmHeight;
-        } else if (IsCheckBox(c)) {
-            room -= check;
-        } else {
-            room -= 2 * margin;
+        for (const std::wstring& text : texts) {
+            if (text.empty())
+                continue;
+            // The room for the text, a tenth to spare across: the face
+            // measured here is Wine's, and the shell's face of some Windows
+            // versions is wider.
+            const Pixels p = pixels(c);
+            int room = p.cx, tall = p.cy;
+            UINT format = DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE;
+            if (c.atom == kStatic) {
+                format = DT_CALCRECT | DT_NOPREFIX | DT_WORDBREAK;
+            } else if (IsGroup(c)) {
+                room -= 4 * margin;
+                tall = metrics.tmHeight;
+            } else if (IsCheckBox(c)) {
+                room -= check;
+            } else {
+                room -= 2 * margin;
+            }
+            room = room * 9 / 10;
+            RECT r{0, 0, room, 0};
+            DrawTextW(dc, text.c_str(), int(text.size()), &r, format);
+            if (r.right > room || r.bottom > tall)
+                wrong.push_back(NameOf(c) + " needs " + std::to_string(r.right) + " x " + std::to_string(r.bottom) +
+                                " pixels for \"" + Utf8(text) + "\"; it has " + std::to_string(room) + " x " +
+                                std::to_string(tall));
         }
-        room = room * 9 / 10;
-        RECT r{0, 0, room, 0};
-        DrawTextW(dc, text.c_str(), int(text.size()), &r, format);
-        if (r.right > room || r.bottom > tall)
-            wrong.push_back(NameOf(c) + " needs " + std::to_string(r.right) + " x " + std::to_string(r.bottom) +
-                            " pixels; it has " + std::to_string(room) + " x " + std::to_string(tall));
     }
     std::string said;
     for (const std::string& w : wrong)
@@ -352,10 +364,30 @@ void CheckLayout(const Template& t, int dpi)
     DeleteDC(dc);
 }
 
-void CheckDialog()
+using platform::host::Offer;
+using platform::host::OptionRow;
+using platform::host::Options;
+
+// A dialog with an option of each kind the dialog offers, as new options
+// would have them.
+const std::vector<OptionRow<Options>> kEachKind = {
+    {"--slider", "F", "", nullptr, false,
+     Offer{Offer::Slider, nullptr, "Slider", "Speed", "Slow", "Fast",
+           "2 is twice as fast, 0.5 half as fast, 0 draws at once; from {range}."},
+     platform::host::kSpeedNumbers},
+    {"--number", "MS", "", nullptr, false,
+     Offer{Offer::Number, nullptr, "Number", "Hold", nullptr, nullptr, "ms each quotation stays, {range}."},
+     platform::host::OptionNumbers{500, 60000, 4000}},
+    {"--file", "FILE", "", nullptr, false, Offer{Offer::File, nullptr, "File", "Your own quotations"}},
+    {"--check", nullptr, "", nullptr, false,
+     Offer{Offer::Check, nullptr, "Check", "&Start every show with the first quotation"}},
+};
+
+void CheckDialog(const std::vector<const OptionRow<Options>*>& rows, const std::string& what)
 {
+    std::printf("%s:\n", what.c_str());
     Template t;
-    if (!ReadTemplate(platform::host::win32::SettingsDialogTemplate(), t))
+    if (!ReadTemplate(platform::host::win32::SettingsDialogTemplate(rows), t))
         return;
     Expect((t.style & DS_SHELLFONT) == DS_SHELLFONT, "the dialog is in the shell's font (DS_SHELLFONT)");
     Expect(t.face == L"MS Shell Dlg 2" && t.points == 8,
@@ -381,6 +413,10 @@ int main(int argc, char** argv)
     CheckManifest(module);
     CheckIcon(module);
     FreeLibrary(module);
-    CheckDialog();
+    CheckDialog(platform::host::win32::SettingRows(), "the settings dialog");
+    std::vector<const OptionRow<Options>*> each;
+    for (const OptionRow<Options>& row : kEachKind)
+        each.push_back(&row);
+    CheckDialog(each, "a dialog with an option of each kind");
     return g_ok ? 0 : 1;
 }

@@ -18,6 +18,10 @@
 //   probe settings-restore HOST FONT ok|cancel
 //                         the dialog's report as it opens, the built-in
 //                         quotations back, then OK or Cancel
+//   probe settings-from-start HOST FONT on|off
+//                         whether "Start every show with the first
+//                         quotation" is ticked as the dialog opens; it is
+//                         clicked when it is not as asked, then OK
 //   probe reuse SAVER FOLDER  starts SAVER /s with the process number of the
 //                         killed copy whose folder FOLDER is: the folder is
 //                         renamed after the new copy's number before it runs
@@ -100,6 +104,8 @@ bool EndsWithZero(PROCESS_INFORMATION& pi, DWORD dwMilliseconds, const char* szW
 {
     return EndsWith(pi, dwMilliseconds, szWhenNot, 0);
 }
+
+namespace settings = platform::host::win32;
 
 // Pixels of the window on the screen that are neither black nor grey: the
 // saver's drawing.
@@ -205,7 +211,7 @@ int About(const char* szSaver)
         // The settings dialog shows the About text, its lines as the box had
         // them without the blanks that centred them.
         char szAbout[512] = "";
-        GetDlgItemTextA(hwndBox, 108, szAbout, int(sizeof szAbout));
+        GetDlgItemTextA(hwndBox, settings::kAboutText, szAbout, int(sizeof szAbout));
         const std::string s = szAbout;
         const size_t nBreak = s.find("\r\n");
         const std::string strFirst = s.substr(0, nBreak);
@@ -223,8 +229,6 @@ int About(const char* szSaver)
     DestroyWindow(hwnd);
     return bOk ? 0 : 1;
 }
-
-namespace settings = platform::host::win32;
 
 std::string Utf8(const std::wstring& wide)
 {
@@ -250,6 +254,12 @@ std::wstring TextOf(HWND hwnd)
 void SetTextOf(HWND hwnd, const std::wstring& text)
 {
     SendMessageTimeoutW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, 5000, nullptr);
+}
+
+// A control of the settings dialog's, by its option and part.
+HWND ControlOf(HWND hwndDialog, const char* szOption, settings::SettingPart part)
+{
+    return GetDlgItem(hwndDialog, settings::SettingControl(szOption, part));
 }
 
 // A button pressed, without waiting for what it opens.
@@ -287,9 +297,9 @@ std::wstring ChangedText(HWND hwnd, const std::wstring& was, DWORD dwMillisecond
 // of the file, once it has one.
 std::wstring Choose(HWND hwndDialog, const std::string& strPath)
 {
-    const HWND hwndReport = GetDlgItem(hwndDialog, settings::kQuotesReport);
+    const HWND hwndReport = ControlOf(hwndDialog, "--quotes", settings::SettingPart::Report);
     SetTextOf(hwndReport, L"");
-    Press(hwndDialog, settings::kChooseQuotes);
+    Press(hwndDialog, settings::SettingControl("--quotes", settings::SettingPart::Choose));
     const HWND hwndPicker = FindDialog(L"Choose a quotation file", 10000);
     if (!hwndPicker) {
         std::printf("no file picker\n");
@@ -346,10 +356,11 @@ int Settings(const char* szHost, const char* szFont, const char* szSpeed, char**
     PrintLines("about", about);
     const bool bAbout = about == L"Dovrelin -- Screen Saver From the Sages\r\n\u00A9 2026 the Dovrelin developers; "
                                  L"Hebrew letters from Culmus";
-    SetTextOf(GetDlgItem(hwndDialog, settings::kSpeedText), std::wstring(szSpeed, szSpeed + std::strlen(szSpeed)));
+    SetTextOf(ControlOf(hwndDialog, "--speed", settings::SettingPart::Value),
+              std::wstring(szSpeed, szSpeed + std::strlen(szSpeed)));
     for (int i = 0; i < nFiles; i++)
         PrintLines("report", Choose(hwndDialog, pszFiles[i]));
-    PrintLines("quotations", TextOf(GetDlgItem(hwndDialog, settings::kQuotesName)));
+    PrintLines("quotations", TextOf(ControlOf(hwndDialog, "--quotes", settings::SettingPart::Value)));
     Press(hwndDialog, IDOK);
     bool bOk = EndsWithZero(pi, 15000, "the dialog did not close on OK") && bOwned && bDisabled && bAbout;
     std::printf("our window enabled again: %s\n", IsWindowEnabled(hwnd) ? "yes" : "no");
@@ -365,18 +376,47 @@ int RestoreBuiltIn(const char* szHost, const char* szFont, bool bOk)
     const HWND hwndDialog = OpenSettings(szHost, szFont, hwnd, pi);
     if (!hwndDialog)
         return 1;
-    PrintLines("speed", TextOf(GetDlgItem(hwndDialog, settings::kSpeedText)));
-    PrintLines("quotations", TextOf(GetDlgItem(hwndDialog, settings::kQuotesName)));
-    PrintLines("report", TextOf(GetDlgItem(hwndDialog, settings::kQuotesReport)));
-    const HWND hwndName = GetDlgItem(hwndDialog, settings::kQuotesName);
+    PrintLines("speed", TextOf(ControlOf(hwndDialog, "--speed", settings::SettingPart::Value)));
+    PrintLines("quotations", TextOf(ControlOf(hwndDialog, "--quotes", settings::SettingPart::Value)));
+    PrintLines("report", TextOf(ControlOf(hwndDialog, "--quotes", settings::SettingPart::Report)));
+    const HWND hwndName = ControlOf(hwndDialog, "--quotes", settings::SettingPart::Value);
     const std::wstring was = TextOf(hwndName);
-    Press(hwndDialog, settings::kBuiltInQuotes);
+    Press(hwndDialog, settings::SettingControl("--quotes", settings::SettingPart::Restore));
     PrintLines("quotations", ChangedText(hwndName, was, 5000));
     Press(hwndDialog, bOk ? IDOK : IDCANCEL);
     // The program says by its exit code which closed it: 0 OK, 1 Cancel.
     const bool bEnded = EndsWith(pi, 15000, "the dialog did not close", bOk ? 0 : 1);
     DestroyWindow(hwnd);
     return bEnded ? 0 : 1;
+}
+
+// The check box "Start every show with the first quotation" as the dialog
+// opens, then clicked when it is not as asked, then OK.
+int FromStart(const char* szHost, const char* szFont, bool bTicked)
+{
+    HWND hwnd;
+    PROCESS_INFORMATION pi;
+    const HWND hwndDialog = OpenSettings(szHost, szFont, hwnd, pi);
+    if (!hwndDialog)
+        return 1;
+    const HWND hwndBox = ControlOf(hwndDialog, "--from-start", settings::SettingPart::Value);
+    const std::string label = Utf8(TextOf(hwndBox));
+    const auto ticked = [hwndBox] {
+        DWORD_PTR state = 0;
+        SendMessageTimeoutW(hwndBox, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 5000, &state);
+        return state == BST_CHECKED;
+    };
+    std::printf("check box: %s\nticked as it opened: %s\n", label.c_str(), ticked() ? "yes" : "no");
+    if (ticked() != bTicked)
+        PostMessageW(hwndBox, BM_CLICK, 0, 0);
+    for (int i = 0; i < 50 && ticked() != bTicked; i++)
+        Pump(100);
+    std::printf("ticked now: %s\n", ticked() ? "yes" : "no");
+    const bool bAsAsked = ticked() == bTicked && label == "&Start every show with the first quotation";
+    Press(hwndDialog, IDOK);
+    const bool bEnded = EndsWithZero(pi, 15000, "the dialog did not close on OK");
+    DestroyWindow(hwnd);
+    return bEnded && bAsAsked ? 0 : 1;
 }
 
 int Names(const char* szSaver, DWORD cbQuotations, DWORD cbFont)
@@ -456,11 +496,13 @@ int main(int argc, char** argv)
         return Names(argv[2], std::strtoul(argv[3], nullptr, 10), std::strtoul(argv[4], nullptr, 10));
     if (argc >= 5 && std::strcmp(argv[1], "settings") == 0)
         return Settings(argv[2], argv[3], argv[4], argv + 5, argc - 5);
+    if (argc == 5 && std::strcmp(argv[1], "settings-from-start") == 0)
+        return FromStart(argv[2], argv[3], std::strcmp(argv[4], "on") == 0);
     if (argc == 5 && std::strcmp(argv[1], "settings-restore") == 0)
         return RestoreBuiltIn(argv[2], argv[3], std::strcmp(argv[4], "ok") == 0);
     std::fprintf(stderr,
                  "usage: probe preview|preview-exit|preview-ended|about SAVER, probe reuse SAVER FOLDER,\n"
                  "       probe names SAVER QUOTATION_BYTES FONT_BYTES, probe settings HOST FONT SPEED FILE...,\n"
-                 "       or probe settings-restore HOST FONT ok|cancel\n");
+                 "       probe settings-restore HOST FONT ok|cancel, or probe settings-from-start HOST FONT on|off\n");
     return 2;
 }

@@ -456,6 +456,47 @@ for closed in cancel ok; do
 done
 cp "$work/converted.good" "$converted"
 
+echo "--- the show goes on where the last stopped, unless every show starts with the first quotation"
+# Whether the screen shows a colour within $2 seconds without showing the
+# credits' neon red first.
+shows_first() {
+  for _ in $(seq $(($2 * 2))); do
+    import -window root "$work/shot.png"
+    [ "$(pixels "$work/shot.png" '#FF0066')" -eq 0 ] || return 1
+    [ "$(pixels "$work/shot.png" "$1")" -ge 200 ] && return 0
+    sleep 0.5
+  done
+  return 1
+}
+# The box as the prefix left it (ticked), unticked; later ticked again.
+for box in off on; do
+  timeout 120 wine "$probe" settings-from-start "$host_w" "$font_w" $box >"$work/probe-from-start.log" 2>&1
+  code=$?
+  show "$work/probe-from-start.log"
+  was=$([ $box = off ] && echo yes || echo no)
+  stored=$([ $box = off ] && echo 0x0 || echo 0x1)
+  if [ "$code" -eq 0 ] && grep -qx "ticked as it opened: $was" "$work/probe-from-start.log" &&
+     [ "$(reg_value 'HKCU\Software\Dovrelin' FromStart)" = "$stored" ]; then
+    ok "the check box Start every show with the first quotation: ticked as it opened: $was; $box now, FromStart $stored"
+  else
+    fail "the check box turned $box: exit code $code, FromStart \"$(reg_value 'HKCU\Software\Dovrelin' FromStart)\""
+  fi
+  for start in first second; do
+    timeout 120 wine "$saver" /s >"$work/continue.log" 2>&1 &
+    show_pid=$!
+    if [ $box = off ] && [ $start = second ]; then
+      shows_first '#FFFF00' 60 && shown=1 || shown=""
+      what="goes on with record 2, in its yellow, without the credits"
+    else
+      credits_shown 60 && shown=1 || shown=""
+      what="starts with the credits"
+    fi
+    cp "$work/shot.png" "$shots/from-start-$box-$start.png"
+    if [ -n "$shown" ]; then ok "box $box, the $start start $what"; else fail "box $box, the $start start: it did not; see from-start-$box-$start.png"; fi
+    end_saver "$show_pid"
+  done
+done
+
 if [ "$setup" != none ]; then
   echo "--- the uninstaller, while the saver and a preview of it run"
   timeout 300 wine "$saver" /s >"$work/running.log" 2>&1 &

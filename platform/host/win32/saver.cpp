@@ -32,12 +32,8 @@ std::optional<Options> SaverOptions(const std::string& line, int& code, std::str
         break;
     case Mode::Run: break;
     }
-    if (command.mode != Mode::Configure) {
-        const SaverSettings settings = LoadSettings();
-        options.speed = settings.speed;
-        options.quotesFile = settings.quotesFile;
-        options.fromStart = settings.fromStart;
-    }
+    if (command.mode != Mode::Configure)
+        ApplySettings(LoadSettings(), options);
     return options;
 }
 

@@ -1,31 +1,48 @@
 // The saver's settings on Windows, under HKEY_CURRENT_USER\Software\Dovrelin:
-// what the settings dialog (/c) writes, and what /s and /p read: the speed
-// as --speed gives it, the quotation file as --quotes names it.
+// the host's options that the settings dialog offers (the rows with a key,
+// options.h), each kept by its row's key, as text the option takes (a switch
+// as the number 1 or 0); the dialog (/c) writes them, /s and /p read them.
 #pragma once
 
-#include "platform/host/speed.h"
+#include "platform/host/options.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace platform::host::win32 {
 
+using OptionRowOf = OptionRow<Options>;
+
+// The rows the settings offer, in the order the dialog shows them.
+const std::vector<const OptionRowOf*>& SettingRows();
+
+// One row's setting: nothing for the program's own (a switch not given, no
+// file), else the value as the option takes it ("" for a switch given).
+using Setting = std::optional<std::string>;
+
 struct SaverSettings {
-    double speed = kSpeedDefault; // as --speed
-    // The quotation file the saver reads, in the saver's format (a UTF-8 path);
-    // empty: the built-in quotations.
-    std::string quotesFile;
-    // The file the user chose: the same, or the UTF-8 file it was made from.
+    std::vector<Setting> values; // one for each of SettingRows()
+    // The quotation file the user chose: the one the saver reads, or the
+    // UTF-8 file that one was made from.
     std::string quotesSource;
-    // Every show from the first quotation, not from where the last stopped
-    // (as --from-start).
-    bool fromStart = false;
+
+    // The value of the row of `option` (its name, with the dashes).
+    Setting& Of(const char* option);
+    const Setting& Of(const char* option) const;
 };
 
-// The settings; a value that is missing or out of range reads as its
-// default. The quotation file is named, not checked: it may have changed.
+// Whether the row takes the setting, as its option would.
+bool Takes(const OptionRowOf& row, const Setting& value);
+
+// The settings; a value that is missing, or that its row does not take,
+// reads as the program's own. The quotation file is named, not checked: it
+// may have changed.
 SaverSettings LoadSettings();
 // False when the registry refused them.
 bool SaveSettings(const SaverSettings& settings);
+// The settings given to `options`, each through its row as the option is.
+void ApplySettings(const SaverSettings& settings, Options& options);
 
 // Where the saver's file made from a user's UTF-8 file is kept: the user's own
 // %APPDATA%\Dovrelin\quotations.inp, never the folder the program is in.

@@ -1,7 +1,7 @@
 #include "platform/host/win32/settings_dialog.h"
 
-#include "platform/host/options.h"
 #include "platform/host/win32/broken_quotes.h"
+#include "platform/host/win32/dialog_template.h"
 #include "platform/host/win32/files.h"
 #include "platform/host/win32/settings.h"
 #include "platform/host/win32/wide.h"
@@ -15,115 +15,59 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace platform::host::win32 {
 namespace {
 
-constexpr WORD kFontPoints = 8;
-constexpr wchar_t kFontFace[] = L"MS Shell Dlg 2";
+// Each offered option's controls are numbered from here, ten to an option,
+// in the rows' order.
+constexpr int kFirstOptionControl = 200, kPerOption = 10;
 
-// A dialog template made in memory, so that the dialog needs no resource in
-// the program's file: the extended form, in the shell's own font (Segoe UI on
-// Windows 10 and 11), its sizes in dialog units, which grow with that font at
-// every scale.
-class DialogTemplate {
-public:
-    DialogTemplate(const std::wstring& title, short cx, short cy)
-    {
-        Word(1);      // the extended template's version
-        Word(0xFFFF); // and its signature
-        Dword(0);     // no help
-        Dword(0);     // no extended style
-        Dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SHELLFONT | DS_CENTER);
-        count_ = words_.size();
-        Word(0);
-        for (const short n : {short(0), short(0), cx, cy})
-            Word(WORD(n));
-        Word(0); // no menu
-        Word(0); // the dialog class
-        String(title);
-        Word(kFontPoints);
-        Word(FW_NORMAL);
-        Word(MAKEWORD(FALSE, DEFAULT_CHARSET)); // not italic
-        String(kFontFace);
-    }
+int IdOf(size_t option, SettingPart part) { return kFirstOptionControl + int(option) * kPerOption + int(part); }
 
-    // A control of a predefined class (an atom) or of a class by name.
-    void Add(int id, WORD atom, const wchar_t* className, const std::wstring& text, DWORD style, short x, short y,
-             short cx, short cy)
-    {
-        if (words_.size() % 2)
-            Word(0); // each control starts on a DWORD
-        Dword(0);    // no help
-        Dword(0);    // no extended style
-        Dword(style | WS_CHILD | WS_VISIBLE);
-        for (const short n : {x, y, cx, cy})
-            Word(WORD(n));
-        Dword(DWORD(id));
-        if (className) {
-            String(className);
-        } else {
-            Word(0xFFFF);
-            Word(atom);
-        }
-        String(text);
-        Word(0); // no creation data
-        ++words_[count_];
-    }
+const OptionRowOf& RowOf(size_t option) { return *SettingRows()[option]; }
+const OptionNumbers& NumbersOf(size_t option) { return *RowOf(option).numbers; }
 
-    const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
-    const std::vector<WORD>& Words() const { return words_; }
-
-private:
-    void Word(WORD w) { words_.push_back(w); }
-    void Dword(DWORD d)
-    {
-        Word(LOWORD(d));
-        Word(HIWORD(d));
-    }
-    void String(const std::wstring& s)
-    {
-        words_.insert(words_.end(), s.begin(), s.end());
-        Word(0);
-    }
-
-    std::vector<WORD> words_;
-    size_t count_ = 0;
-};
-
-constexpr WORD kButton = 0x0080, kEdit = 0x0081, kStatic = 0x0082;
-
-// The slider runs over the speeds that --speed takes, from its row, by
-// tenfolds, so that slow speeds get as much of it as fast ones.
+// A slider runs over the row's range by tenfolds, so that its small numbers
+// get as much of it as its large ones; below the range (0, where the row
+// takes it) is its left end.
 constexpr int kStepsPerTenfold = 100;
 
-const OptionNumbers& Speeds() { return *FindOption(HostOptionRows(), "--speed")->numbers; }
-
-int PositionOf(double speed)
+int PositionOf(const OptionNumbers& n, double value)
 {
-    if (speed <= Speeds().low)
+    if (value <= n.low)
         return 0;
-    return int(std::lround(std::log10(std::min(speed, Speeds().high) / Speeds().low) * kStepsPerTenfold));
+    return int(std::lround(std::log10(std::min(value, n.high) / n.low) * kStepsPerTenfold));
 }
 
-// The speed at a place on the slider, to three significant digits.
-double SpeedAt(int position)
+// The number at a place on the slider, to three significant digits.
+double ValueAt(const OptionNumbers& n, int position)
 {
-    const double speed = Speeds().low * std::pow(10.0, double(position) / kStepsPerTenfold);
-    const int digits = 2 - int(std::floor(std::log10(speed)));
+    const double value = n.low * std::pow(10.0, double(position) / kStepsPerTenfold);
+    const int digits = 2 - int(std::floor(std::log10(value)));
     double scale = 1;
     for (int i = 0; i < std::abs(digits); ++i)
         scale *= 10;
-    const double rounded = digits >= 0 ? std::round(speed * scale) / scale : std::round(speed / scale) * scale;
-    return std::clamp(rounded, Speeds().low, Speeds().high);
+    const double rounded = digits >= 0 ? std::round(value * scale) / scale : std::round(value / scale) * scale;
+    return std::clamp(rounded, n.low, n.high);
 }
 
-std::wstring SpeedHint()
+std::wstring HintOf(const OptionRowOf& row)
 {
-    return L"2 is twice as fast, 0.5 half as fast, 0 draws at once; from " + ToWide(SpeedText(Speeds().low)) + L" to " +
-           ToWide(SpeedText(Speeds().high)) + L".";
+    return row.offer.hint ? ToWide(HelpWithNumbers(row.offer.hint, row.numbers)) : L"";
+}
+
+// What the number box of an option says of a value it does not take.
+std::string RefusalOf(size_t option)
+{
+    const OptionRowOf& row = RowOf(option);
+    const OptionNumbers& n = NumbersOf(option);
+    return std::string(row.offer.label) + ": a number from " + NumberText(n.low) + " to " + NumberText(n.high) +
+           (n.zero ? ", or 0." : ".");
 }
 
 // The About text's lines, without the blanks that centred them in a box.
@@ -144,9 +88,10 @@ struct Dialog {
     std::wstring caption, about;
     std::span<const unsigned char> hebrewFont;
     SaverSettings settings;
-    // The saver's file made from a chosen UTF-8 file, written on OK.
-    std::optional<std::string> converted;
-    // Set while the dialog writes the speed's text itself.
+    // The saver's file made from a chosen UTF-8 file, where it goes and its
+    // bytes, written on OK.
+    std::optional<std::pair<std::string, std::string>> converted;
+    // Set while the dialog writes a number's text itself.
     bool placing = false;
 };
 
@@ -159,34 +104,40 @@ std::wstring TextOf(HWND dialog, int id)
 
 void SetText(HWND dialog, int id, const std::string& utf8) { SetDlgItemTextW(dialog, id, ToWide(utf8).c_str()); }
 
-void ShowQuotations(HWND dialog, const Dialog& d)
+// The number an option's box shows, and where its slider stands.
+void ShowNumber(HWND dialog, Dialog& d, size_t option, const std::string& text)
 {
-    SetText(dialog, kQuotesName,
-            d.settings.quotesFile.empty() ? "The built-in quotations." : "Your file: " + d.settings.quotesSource);
+    d.placing = true;
+    SetText(dialog, IdOf(option, SettingPart::Value), text);
+    d.placing = false;
+    if (RowOf(option).offer.kind == Offer::Slider)
+        SendDlgItemMessageW(dialog, IdOf(option, SettingPart::Slider), TBM_SETPOS, TRUE,
+                            PositionOf(NumbersOf(option), std::strtod(text.c_str(), nullptr)));
+}
+
+// The file is the quotation file, the one file an option names: checked
+// whole as the saver reads it, and made from UTF-8 into the saver's format.
+void ShowFile(HWND dialog, const Dialog& d, size_t option)
+{
+    const Setting& file = d.settings.values[option];
+    SetText(dialog, IdOf(option, SettingPart::Value),
+            file ? "Your file: " + d.settings.quotesSource : "The built-in quotations.");
 }
 
 // The chosen file's problems, when it has become broken since it was chosen.
-void ShowIfBroken(HWND dialog, const Dialog& d)
+void ShowIfBroken(HWND dialog, const Dialog& d, size_t option)
 {
     std::vector<std::string> report;
-    if (!QuotationsBroken(d.settings.quotesFile, d.hebrewFont, report))
+    if (!QuotationsBroken(d.settings.values[option].value_or(""), d.hebrewFont, report))
         return;
     std::string text = BrokenSinceChosen();
     for (const std::string& line : report)
         text += "\r\n" + line;
-    SetText(dialog, kQuotesReport, text);
-}
-
-void ShowSpeed(HWND dialog, Dialog& d, double speed)
-{
-    d.placing = true;
-    SetText(dialog, kSpeedText, SpeedText(speed));
-    d.placing = false;
-    SendDlgItemMessageW(dialog, kSpeedSlider, TBM_SETPOS, TRUE, PositionOf(speed));
+    SetText(dialog, IdOf(option, SettingPart::Report), text);
 }
 
 // Checks a file the user chose; it is taken only when it passes.
-void Take(HWND dialog, Dialog& d, const std::string& path)
+void Take(HWND dialog, Dialog& d, size_t option, const std::string& path)
 {
     using quotes::QuotationFormat;
     const std::string name = path.substr(path.find_last_of("\\/") + 1);
@@ -200,8 +151,11 @@ void Take(HWND dialog, Dialog& d, const std::string& path)
         text = "Windows names no application data folder to keep the saver's file in.";
     } else if (file.taken) {
         d.settings.quotesSource = path;
-        d.settings.quotesFile = kept;
-        d.converted = format == QuotationFormat::Utf8 ? std::optional(std::move(file.bytes)) : std::nullopt;
+        d.settings.values[option] = kept;
+        if (format == QuotationFormat::Utf8)
+            d.converted.emplace(kept, std::move(file.bytes));
+        else
+            d.converted.reset();
         text = file.report.empty() ? "The saver takes " + name + "."
                                    : "The saver takes " + name + ", with these warnings:";
     } else {
@@ -214,11 +168,11 @@ void Take(HWND dialog, Dialog& d, const std::string& path)
         text += "\r\n" + report[i];
     if (report.size() > kMostShown)
         text += "\r\nand " + std::to_string(report.size() - kMostShown) + " lines more.";
-    SetText(dialog, kQuotesReport, text);
-    ShowQuotations(dialog, d);
+    SetText(dialog, IdOf(option, SettingPart::Report), text);
+    ShowFile(dialog, d, option);
 }
 
-void Choose(HWND dialog, Dialog& d)
+void Choose(HWND dialog, Dialog& d, size_t option)
 {
     std::wstring path(32768, L'\0');
     OPENFILENAMEW ofn{};
@@ -230,112 +184,244 @@ void Choose(HWND dialog, Dialog& d)
     ofn.lpstrTitle = L"Choose a quotation file";
     ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     if (GetOpenFileNameW(&ofn))
-        Take(dialog, d, FromWide(path.c_str()));
+        Take(dialog, d, option, FromWide(path.c_str()));
+}
+
+void Restore(HWND dialog, Dialog& d, size_t option)
+{
+    d.settings.values[option].reset();
+    d.settings.quotesSource.clear();
+    d.converted.reset();
+    SetText(dialog, IdOf(option, SettingPart::Report), "");
+    ShowFile(dialog, d, option);
+}
+
+// Each option as its controls show it; the first number refused is said
+// under it and has the focus.
+bool Read(HWND dialog, Dialog& d)
+{
+    for (size_t option = 0; option < SettingRows().size(); ++option) {
+        const int value = IdOf(option, SettingPart::Value);
+        switch (RowOf(option).offer.kind) {
+        case Offer::Check:
+            d.settings.values[option] = IsDlgButtonChecked(dialog, value) == BST_CHECKED ? Setting("") : std::nullopt;
+            break;
+        case Offer::Slider:
+        case Offer::Number: {
+            const std::string text = FromWide(TextOf(dialog, value));
+            if (!Takes(RowOf(option), text)) {
+                SetText(dialog, IdOf(option, SettingPart::Hint), RefusalOf(option));
+                SetFocus(GetDlgItem(dialog, value));
+                return false;
+            }
+            d.settings.values[option] = text;
+            break;
+        }
+        default: break; // a file is taken when it is chosen
+        }
+    }
+    return true;
+}
+
+// Says why the settings were not saved: under the file where the dialog
+// offers one, else in a box of its own.
+void SayNotSaved(HWND dialog, const std::string& why)
+{
+    for (size_t option = 0; option < SettingRows().size(); ++option)
+        if (RowOf(option).offer.kind == Offer::File) {
+            SetText(dialog, IdOf(option, SettingPart::Report), why);
+            return;
+        }
+    MessageBoxW(dialog, ToWide(why).c_str(), nullptr, MB_OK | MB_ICONERROR);
 }
 
 void Save(HWND dialog, Dialog& d)
 {
-    const std::optional<double> speed = ParseSpeed(FromWide(TextOf(dialog, kSpeedText)));
-    if (!speed) {
-        SetText(dialog, kSpeedHint,
-                "The speed is a number from " + SpeedText(Speeds().low) + " to " + SpeedText(Speeds().high) +
-                    ", or 0: 2 is twice as fast.");
-        SetFocus(GetDlgItem(dialog, kSpeedText));
+    if (!Read(dialog, d))
         return;
-    }
-    d.settings.speed = *speed;
-    d.settings.fromStart = IsDlgButtonChecked(dialog, kFromStart) == BST_CHECKED;
     std::string error;
-    if (d.converted && !WriteWholeFile(d.settings.quotesFile, *d.converted, error)) {
-        SetText(dialog, kQuotesReport, error);
+    if (d.converted && !WriteWholeFile(d.converted->first, d.converted->second, error)) {
+        SayNotSaved(dialog, error);
         return;
     }
     if (!SaveSettings(d.settings)) {
-        SetText(dialog, kQuotesReport, "The settings could not be saved in the registry.");
+        SayNotSaved(dialog, "The settings could not be saved in the registry.");
         return;
     }
     EndDialog(dialog, IDOK);
+}
+
+void Open(HWND dialog, Dialog& d)
+{
+    SetWindowTextW(dialog, d.caption.c_str());
+    SetDlgItemTextW(dialog, kAboutText, d.about.c_str());
+    for (size_t option = 0; option < SettingRows().size(); ++option) {
+        const OptionRowOf& row = RowOf(option);
+        const Setting& value = d.settings.values[option];
+        const std::string number =
+            value.value_or(row.numbers && row.numbers->initial ? NumberText(*row.numbers->initial) : std::string());
+        const int slider = IdOf(option, SettingPart::Slider);
+        switch (row.offer.kind) {
+        case Offer::Check:
+            CheckDlgButton(dialog, IdOf(option, SettingPart::Value), value ? BST_CHECKED : BST_UNCHECKED);
+            break;
+        case Offer::Slider:
+            SendDlgItemMessageW(dialog, slider, TBM_SETRANGE, TRUE,
+                                MAKELPARAM(0, PositionOf(NumbersOf(option), NumbersOf(option).high)));
+            SendDlgItemMessageW(dialog, slider, TBM_SETTICFREQ, kStepsPerTenfold, 0);
+            SendDlgItemMessageW(dialog, slider, TBM_SETPAGESIZE, 0, kStepsPerTenfold / 10);
+            [[fallthrough]];
+        case Offer::Number: ShowNumber(dialog, d, option, number); break;
+        case Offer::File:
+            ShowFile(dialog, d, option);
+            ShowIfBroken(dialog, d, option);
+            break;
+        case Offer::None: break;
+        }
+    }
+}
+
+// A control's option and part, when it is one of an option's.
+std::optional<std::pair<size_t, SettingPart>> PartOf(int id)
+{
+    const int n = id - kFirstOptionControl;
+    if (n < 0 || size_t(n / kPerOption) >= SettingRows().size())
+        return std::nullopt;
+    return std::pair(size_t(n / kPerOption), SettingPart(n % kPerOption));
 }
 
 INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_INITDIALOG) {
         SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-        Dialog& d = *reinterpret_cast<Dialog*>(lParam);
-        SetWindowTextW(dialog, d.caption.c_str());
-        SetDlgItemTextW(dialog, kAboutText, d.about.c_str());
-        SendDlgItemMessageW(dialog, kSpeedSlider, TBM_SETRANGE, TRUE, MAKELPARAM(0, PositionOf(Speeds().high)));
-        SendDlgItemMessageW(dialog, kSpeedSlider, TBM_SETTICFREQ, kStepsPerTenfold, 0);
-        SendDlgItemMessageW(dialog, kSpeedSlider, TBM_SETPAGESIZE, 0, kStepsPerTenfold / 10);
-        ShowSpeed(dialog, d, d.settings.speed);
-        ShowQuotations(dialog, d);
-        CheckDlgButton(dialog, kFromStart, d.settings.fromStart ? BST_CHECKED : BST_UNCHECKED);
-        ShowIfBroken(dialog, d);
+        Open(dialog, *reinterpret_cast<Dialog*>(lParam));
         return TRUE;
     }
     Dialog* d = reinterpret_cast<Dialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
     if (!d)
         return FALSE;
-    if (message == WM_HSCROLL && HWND(lParam) == GetDlgItem(dialog, kSpeedSlider)) {
-        const int position = int(SendDlgItemMessageW(dialog, kSpeedSlider, TBM_GETPOS, 0, 0));
+    if (message == WM_HSCROLL) {
+        const auto part = PartOf(GetDlgCtrlID(HWND(lParam)));
+        if (!part || part->second != SettingPart::Slider)
+            return FALSE;
+        const size_t option = part->first;
+        const int position = int(SendMessageW(HWND(lParam), TBM_GETPOS, 0, 0));
         d->placing = true;
-        SetText(dialog, kSpeedText, SpeedText(SpeedAt(position)));
+        SetText(dialog, IdOf(option, SettingPart::Value), NumberText(ValueAt(NumbersOf(option), position)));
         d->placing = false;
-        SetDlgItemTextW(dialog, kSpeedHint, SpeedHint().c_str());
+        SetDlgItemTextW(dialog, IdOf(option, SettingPart::Hint), HintOf(RowOf(option)).c_str());
         return TRUE;
     }
     if (message != WM_COMMAND)
         return FALSE;
-    switch (LOWORD(wParam)) {
-    case kSpeedText:
-        if (HIWORD(wParam) == EN_CHANGE && !d->placing)
-            if (const std::optional<double> speed = ParseSpeed(FromWide(TextOf(dialog, kSpeedText)))) {
-                SendDlgItemMessageW(dialog, kSpeedSlider, TBM_SETPOS, TRUE, PositionOf(*speed));
-                SetDlgItemTextW(dialog, kSpeedHint, SpeedHint().c_str());
+    const int id = LOWORD(wParam);
+    if (id == IDOK) {
+        Save(dialog, *d);
+        return TRUE;
+    }
+    if (id == IDCANCEL) {
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+    }
+    const auto part = PartOf(id);
+    if (!part)
+        return FALSE;
+    const size_t option = part->first;
+    switch (part->second) {
+    case SettingPart::Value:
+        // A number typed that the option takes moves its slider there.
+        if (HIWORD(wParam) == EN_CHANGE && !d->placing && RowOf(option).offer.kind == Offer::Slider) {
+            const std::string text = FromWide(TextOf(dialog, id));
+            if (Takes(RowOf(option), text)) {
+                SendDlgItemMessageW(dialog, IdOf(option, SettingPart::Slider), TBM_SETPOS, TRUE,
+                                    PositionOf(NumbersOf(option), std::strtod(text.c_str(), nullptr)));
+                SetDlgItemTextW(dialog, IdOf(option, SettingPart::Hint), HintOf(RowOf(option)).c_str());
             }
+        }
         return TRUE;
-    case kChooseQuotes: Choose(dialog, *d); return TRUE;
-    case kBuiltInQuotes:
-        d->settings.quotesFile.clear();
-        d->settings.quotesSource.clear();
-        d->converted.reset();
-        SetText(dialog, kQuotesReport, "");
-        ShowQuotations(dialog, *d);
-        return TRUE;
-    case IDOK: Save(dialog, *d); return TRUE;
-    case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+    case SettingPart::Choose: Choose(dialog, *d, option); return TRUE;
+    case SettingPart::Restore: Restore(dialog, *d, option); return TRUE;
     default: return FALSE;
     }
 }
 
-DialogTemplate SettingsTemplate(const std::wstring& caption)
+// The controls of each option, the dialog's width across, from the top in
+// the rows' order; then the About text and the buttons. In dialog units.
+constexpr short kWidth = 280, kBox = 7, kBoxWidth = 266, kInside = 14, kInsideWidth = 252;
+constexpr DWORD kTab = WS_TABSTOP;
+
+// Where the controls of the option of `row`, the dialog's option number
+// `option`, go, from `y`: where the next go.
+short AddOption(DialogTemplate& t, const OptionRowOf& row, size_t option, short y)
 {
-    DialogTemplate t(caption, 280, 244);
-    const DWORD tab = WS_TABSTOP;
-    t.Add(-1, kButton, nullptr, L"Speed", BS_GROUPBOX, 7, 7, 266, 50);
-    t.Add(-1, kStatic, nullptr, L"Slow", SS_RIGHT, 12, 23, 22, 8);
-    t.Add(kSpeedSlider, 0, TRACKBAR_CLASSW, L"", TBS_HORZ | TBS_AUTOTICKS | tab, 36, 19, 150, 18);
-    t.Add(-1, kStatic, nullptr, L"Fast", SS_LEFT, 188, 23, 22, 8);
-    t.Add(kSpeedText, kEdit, nullptr, L"", ES_AUTOHSCROLL | WS_BORDER | tab, 216, 20, 50, 13);
-    t.Add(kSpeedHint, kStatic, nullptr, SpeedHint(), SS_LEFT, 14, 41, 252, 10);
-    t.Add(-1, kButton, nullptr, L"Your own quotations", BS_GROUPBOX, 7, 62, 266, 106);
-    t.Add(kQuotesName, kStatic, nullptr, L"", SS_LEFT | SS_NOPREFIX, 14, 75, 252, 17);
-    t.Add(kChooseQuotes, kButton, nullptr, L"&Choose a file...", BS_PUSHBUTTON | tab, 14, 94, 80, 14);
-    t.Add(kBuiltInQuotes, kButton, nullptr, L"&Restore the built-in quotations", BS_PUSHBUTTON | tab, 100, 94, 130, 14);
-    t.Add(kQuotesReport, kEdit, nullptr, L"",
-          ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER | tab, 14, 113, 252, 49);
-    t.Add(kFromStart, kButton, nullptr, L"&Start every show with the first quotation", BS_AUTOCHECKBOX | tab, 10, 173,
-          263, 12);
-    t.Add(-1, kButton, nullptr, L"About", BS_GROUPBOX, 7, 189, 266, 30);
-    t.Add(kAboutText, kStatic, nullptr, L"", SS_LEFT | SS_NOPREFIX, 14, 200, 252, 16);
-    t.Add(IDOK, kButton, nullptr, L"OK", BS_DEFPUSHBUTTON | tab, 162, 224, 50, 14);
-    t.Add(IDCANCEL, kButton, nullptr, L"Cancel", BS_PUSHBUTTON | tab, 216, 224, 50, 14);
+    const std::wstring label = ToWide(row.offer.label ? row.offer.label : "");
+    const auto id = [option](SettingPart part) { return IdOf(option, part); };
+    switch (row.offer.kind) {
+    case Offer::Check:
+        t.Add(id(SettingPart::Value), kButton, nullptr, label, BS_AUTOCHECKBOX | kTab, kBox + 3, y, kBoxWidth - 3, 12);
+        return short(y + 16);
+    case Offer::Slider:
+        t.Add(-1, kButton, nullptr, label, BS_GROUPBOX, kBox, y, kBoxWidth, 50);
+        t.Add(-1, kStatic, nullptr, ToWide(row.offer.lowLabel), SS_RIGHT, 12, short(y + 16), 22, 8);
+        t.Add(id(SettingPart::Slider), 0, TRACKBAR_CLASSW, L"", TBS_HORZ | TBS_AUTOTICKS | kTab, 36, short(y + 12), 150,
+              18);
+        t.Add(-1, kStatic, nullptr, ToWide(row.offer.highLabel), SS_LEFT, 188, short(y + 16), 22, 8);
+        t.Add(id(SettingPart::Value), kEdit, nullptr, L"", ES_AUTOHSCROLL | WS_BORDER | kTab, 216, short(y + 13), 50,
+              13);
+        t.Add(id(SettingPart::Hint), kStatic, nullptr, HintOf(row), SS_LEFT, kInside, short(y + 34), kInsideWidth, 10);
+        return short(y + 55);
+    case Offer::Number:
+        t.Add(-1, kButton, nullptr, label, BS_GROUPBOX, kBox, y, kBoxWidth, 34);
+        t.Add(id(SettingPart::Value), kEdit, nullptr, L"", ES_AUTOHSCROLL | WS_BORDER | kTab, kInside, short(y + 13),
+              50, 13);
+        t.Add(id(SettingPart::Hint), kStatic, nullptr, HintOf(row), SS_LEFT, 70, short(y + 15), 196, 10);
+        return short(y + 39);
+    case Offer::File:
+        t.Add(-1, kButton, nullptr, label, BS_GROUPBOX, kBox, y, kBoxWidth, 106);
+        t.Add(id(SettingPart::Value), kStatic, nullptr, L"", SS_LEFT | SS_NOPREFIX, kInside, short(y + 13),
+              kInsideWidth, 17);
+        t.Add(id(SettingPart::Choose), kButton, nullptr, L"&Choose a file...", BS_PUSHBUTTON | kTab, kInside,
+              short(y + 32), 80, 14);
+        t.Add(id(SettingPart::Restore), kButton, nullptr, L"&Restore the built-in quotations", BS_PUSHBUTTON | kTab,
+              100, short(y + 32), 130, 14);
+        t.Add(id(SettingPart::Report), kEdit, nullptr, L"",
+              ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER | kTab, kInside, short(y + 51),
+              kInsideWidth, 49);
+        return short(y + 111);
+    case Offer::None: break;
+    }
+    return y;
+}
+
+DialogTemplate SettingsTemplate(const std::wstring& caption, const std::vector<const OptionRowOf*>& rows)
+{
+    DialogTemplate t(caption, kWidth, 0);
+    short y = kBox;
+    for (size_t option = 0; option < rows.size(); ++option)
+        y = AddOption(t, *rows[option], option, y);
+    t.Add(-1, kButton, nullptr, L"About", BS_GROUPBOX, kBox, y, kBoxWidth, 30);
+    t.Add(kAboutText, kStatic, nullptr, L"", SS_LEFT | SS_NOPREFIX, kInside, short(y + 11), kInsideWidth, 16);
+    y = short(y + 35);
+    t.Add(IDOK, kButton, nullptr, L"OK", BS_DEFPUSHBUTTON | kTab, 162, y, 50, 14);
+    t.Add(IDCANCEL, kButton, nullptr, L"Cancel", BS_PUSHBUTTON | kTab, 216, y, 50, 14);
+    t.SetHeight(short(y + 20));
     return t;
 }
 
 } // namespace
 
-std::vector<unsigned short> SettingsDialogTemplate() { return SettingsTemplate(L"Dovrelin").Words(); }
+int SettingControl(const char* option, SettingPart part)
+{
+    for (size_t i = 0; i < SettingRows().size(); ++i)
+        if (std::string_view(RowOf(i).name) == option)
+            return IdOf(i, part);
+    return -1;
+}
+
+std::vector<unsigned short> SettingsDialogTemplate(const std::vector<const OptionRow<Options>*>& rows)
+{
+    return SettingsTemplate(L"Dovrelin", rows).Words();
+}
 
 int RunSettingsDialog(void* owner, std::string_view caption, std::string_view about,
                       std::span<const unsigned char> hebrewFont)
@@ -344,7 +430,7 @@ int RunSettingsDialog(void* owner, std::string_view caption, std::string_view ab
     InitCommonControlsEx(&controls);
     Dialog d{ToWide(caption), AboutLines(about), hebrewFont, LoadSettings(), std::nullopt};
 
-    const DialogTemplate t = SettingsTemplate(d.caption);
+    const DialogTemplate t = SettingsTemplate(d.caption, SettingRows());
     const HWND ownerWindow = owner && IsWindow(HWND(owner)) ? HWND(owner) : nullptr;
     const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t.Get(), ownerWindow, DialogProc,
                                                    reinterpret_cast<LPARAM>(&d));

@@ -1,9 +1,12 @@
-// The saver's settings dialog on Windows, for /c and /c:HWND: the speed, the
-// user's own quotation file (chosen, checked whole, refused with every problem
-// shown until it passes), the built-in quotations back, whether every show
-// starts from the first quotation, and the About text.
-// OK saves the settings (settings.h); Cancel leaves them as they were.
+// The saver's settings dialog on Windows, for /c and /c:HWND: a control for
+// each option the settings offer (settings.h), made from its row and placed
+// in the rows' order (the speed, the user's own quotation file, chosen,
+// checked whole and refused with every problem shown until it passes, and
+// whether every show starts from the first quotation), then the About text.
+// OK saves the settings; Cancel leaves them as they were.
 #pragma once
+
+#include "platform/host/options.h"
 
 #include <span>
 #include <string_view>
@@ -11,18 +14,22 @@
 
 namespace platform::host::win32 {
 
-// The dialog's controls, for programs that drive it.
-enum SettingsControl : int {
-    kSpeedSlider = 101,
-    kSpeedText = 102,
-    kSpeedHint = 103,
-    kQuotesName = 104,
-    kChooseQuotes = 105,
-    kBuiltInQuotes = 106,
-    kQuotesReport = 107,
-    kAboutText = 108,
-    kFromStart = 109,
+// The About text's control, for programs that drive the dialog.
+constexpr int kAboutText = 108;
+
+// The parts of an option's controls, for programs that drive the dialog.
+enum class SettingPart : int {
+    Value,   // a check box, the box with a number, or the text naming a file
+    Slider,  // a slider's trackbar
+    Hint,    // the line under a number
+    Choose,  // a file's button that opens the file picker
+    Restore, // a file's button that goes back to the program's own
+    Report,  // what was found in a chosen file
 };
+
+// The id of a part of the controls of `option` (its name, with the dashes);
+// -1 when the dialog does not offer that option.
+int SettingControl(const char* option, SettingPart part);
 
 // Shows the dialog and returns once it is closed: 1 (IDOK) when the settings
 // were saved, 2 (IDCANCEL) when they were left alone, -1 when it could not be
@@ -34,7 +41,7 @@ int RunSettingsDialog(void* owner, std::string_view caption, std::string_view ab
                       std::span<const unsigned char> hebrewFont);
 
 // The dialog's template (DLGTEMPLATEEX), captioned "Dovrelin", as the dialog
-// is made from it: for tests that read it.
-std::vector<unsigned short> SettingsDialogTemplate();
+// is made from its rows (SettingRows(), or others): for tests that read it.
+std::vector<unsigned short> SettingsDialogTemplate(const std::vector<const OptionRow<Options>*>& rows);
 
 } // namespace platform::host::win32
