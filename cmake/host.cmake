@@ -68,13 +68,11 @@ if(WIN32)
     win32/wide.cpp
   )
 elseif(EMSCRIPTEN)
-  # The show's place kept as on Linux, in the page's own memory: a page that
-  # loads again starts the show at its start.
   list(APPEND HOST_SOURCES
-    show_store_posix.cpp
     web/backend.cpp
     web/backends.cpp
     web/page.cpp
+    web/show_store.cpp
     web/signals.cpp
   )
 else()

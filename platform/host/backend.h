@@ -75,6 +75,10 @@ public:
     // yes on a screen of the user's; not on a virtual clock, whose runs stay
     // the same every time, nor in a preview.
     virtual bool ContinuesShow() const { return !Virtual(); }
+    // Whether the program may be ended without a word (a page closed, a
+    // browser's saver taken down): the show's place is then kept after each
+    // picture too, not only at the end.
+    virtual bool EndsUnannounced() const { return false; }
     virtual void ShowCursor(bool) {}
     // The screen's refresh interval: frames are presented on this grid.
     virtual int64_t FrameUs() const { return 16667; }

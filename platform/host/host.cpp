@@ -216,8 +216,10 @@ void Host::KeepShow()
 {
     std::string why;
     // Not kept, the next show starts at the start: the saver still ran as
-    // it should, so this one's result stands.
-    if (stoppedAt_ && !SaveShowText(showKey_, ShowPlaceText(*stoppedAt_, showKey_), why))
+    // it should, so this one's result stands. Said once, however often it
+    // is tried.
+    if (stoppedAt_ && !SaveShowText(showKey_, ShowPlaceText(*stoppedAt_, showKey_), why) &&
+        !std::exchange(keepFailed_, true))
         std::fprintf(stderr, "dovrelin: %s\n", why.c_str());
     stoppedAt_.reset();
 }
@@ -449,6 +451,10 @@ void Host::Wait(std::optional<uint32_t> deadline)
         std::string why;
         if (!backend_->PictureDone(pictures_.Count(), why))
             Fail(why);
+        if (continueShow_ && backend_->EndsUnannounced()) {
+            stoppedAt_ = ProgramShowPlace();
+            KeepShow();
+        }
     }
     if (idleHook_)
         idleHook_();

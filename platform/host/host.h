@@ -126,6 +126,7 @@ private:
     uint64_t showKey_ = 0;               // the quotation file's
     std::optional<ShowPlace> resumeAt_;  // where the last show stopped
     std::optional<ShowPlace> stoppedAt_; // where this one did
+    bool keepFailed_ = false;            // keeping it failed once, and was said
     std::string error_;
     bool complained_ = false; // a stop box was shown
 };

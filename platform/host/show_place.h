@@ -26,7 +26,8 @@ std::optional<ShowPlace> ParseShowPlace(const std::string& text, uint64_t key,
                                         std::span<const unsigned char> quotations);
 
 // Where this system keeps the text: a file under $XDG_STATE_HOME/dovrelin/ on
-// Linux, a value under HKEY_CURRENT_USER\Software\Dovrelin on Windows.
+// Linux, a value under HKEY_CURRENT_USER\Software\Dovrelin on Windows, an item
+// of the browser's local storage for a web page.
 // Nothing when none is kept (or it cannot be read).
 std::optional<std::string> LoadShowText(uint64_t key);
 // Writes it whole, in one step: a reader finds the old text or the new one.

@@ -55,10 +55,18 @@ class ProtocolError(Exception):
 
 
 class Chromium:
-    def __init__(self, extra_flags=()):
+    """Headless with software compositing; or, given an X server (the
+    tests' Xvfb), a browser in a window of its full size there with the
+    browser's own choice of compositing, as a user's runs."""
+
+    def __init__(self, extra_flags=(), x=None):
         self.profile = tempfile.mkdtemp(prefix="dovrelin-chromium-")
-        flags = [
-            "--headless", "--disable-gpu", "--remote-debugging-pipe",
+        if x is None:
+            mode = ["--headless", "--disable-gpu"]
+        else:
+            mode = ["--kiosk", "--window-position=0,0", "--window-size=%d,%d" % x.size]
+        flags = mode + [
+            "--remote-debugging-pipe",
             "--user-data-dir=" + self.profile,
             "--disable-background-networking", "--disable-component-update", "--disable-sync",
             "--no-first-run", "--disable-quic", "--no-default-browser-check",
@@ -69,7 +77,8 @@ class Chromium:
         to_browser_r, self._to_browser = os.pipe()
         self._from_browser, from_browser_w = os.pipe()
         self.process = subprocess.Popen(
-            [CHROMIUM] + flags + ["about:blank"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            [CHROMIUM] + flags + ["about:blank"], env=x.env if x else None, stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL,
             stderr=open(os.environ.get("DOVRELIN_CHROMIUM_LOG", os.devnull), "w"), close_fds=False,
             preexec_fn=lambda: _as_fds_3_and_4(to_browser_r, from_browser_w))
         os.close(to_browser_r)

@@ -12,11 +12,19 @@ CASE is one of:
             a window of the desktop, a move does not end it and the first key
             asks for full screen, and leaving full screen ends it; a mouse
             move ends it where the page fills the screen
+  place     the show goes on across loads of the page, as on a desktop:
+            one after a key, one closed without a word, each the next
+            quotation of the headless host's sequence; ?from-start shows the
+            credits and keeps nothing; a broken kept place means the start,
+            said nowhere; one that cannot be kept is said once
   quotes    from a server: ?quotes= with a broken file shows its problems as
             FILE:LINE, the same lines that --quotes gives, and shows nothing
             else; a good file is shown; a missing one and a bad ?speed= are
             said on the page; from file:// a quotation file cannot be fetched,
             and the page says so
+
+Each browser has a fresh profile, and every page whose pictures are compared
+asks for the show's start (?from-start), but for those of the place case.
 
 Exit code 77 (skipped) when the page is not built or Chromium is missing."""
 import base64
@@ -68,7 +76,7 @@ def screenshot(page, path):
 
 
 def pictures(work):
-    page_url = "file://" + os.path.abspath(PAGE)
+    page_url = "file://" + os.path.abspath(PAGE) + "?from-start&speed=4"
     expected = snapshots(work)
     # The screen at x2, with black beside: a window of 1281 x 961 shows the
     # 640 x 480 desktop as 1280 x 960 at (0, 0).
@@ -78,7 +86,7 @@ def pictures(work):
     # One page at a time: the browser throttles a page behind another.
     with Chromium() as browser:
         small = browser.page(640, 480)
-        small.open(page_url + "?speed=4")
+        small.open(page_url)
         for n in (1, 2, 3):
             got = small.picture(90)
             check(got["count"] == n, "the page at 640x480 finished picture %d (it says %d)" % (n, got["count"]))
@@ -91,7 +99,7 @@ def pictures(work):
                 check(got["us"] < 3.5e6, "?speed=4 is taken: the first picture after %.2f s" % (got["us"] / 1e6))
         small.call("Page.close")
         large = browser.page(1281, 961)
-        large.open(page_url + "?speed=4")
+        large.open(page_url)
         for n in (1, 2, 3):
             large.picture(90)
             shot = screenshot(large, os.path.join(work, "screen-%d.png" % n))
@@ -143,6 +151,56 @@ def input_ends(work):
         check(ended["code"] == 0, "leaving full screen ends the show")
 
 
+def place(work):
+    page_url = "file://" + os.path.abspath(PAGE) + "?speed=8"
+    expected = snapshots(work)
+
+    def shows(png, n):
+        return pixels_off(expected[n - 1], write(os.path.join(work, "got.png"), png)) == 0
+
+    with Chromium() as browser:
+        # Each load: its query, the picture of the sequence it shows first,
+        # how many it shows, and how it ends.
+        for query, n, seen, how in (("", 1, 1, "key"), ("&from-start", 1, 2, "closed"), ("", 2, 1, "closed"),
+                                    ("", 3, 1, "key")):
+            page = browser.page(640, 480)
+            page.open(page_url + query)
+            got = page.picture(60)
+            check(shows(got["png"], n), "a load%s after the last shows picture %d of the sequence first"
+                  % (" with ?from-start" if query else "", n))
+            for _ in range(seen - 1):
+                page.picture(60)
+            if how == "key":
+                page.key()
+                check(page.exit(10)["code"] == 0, "a key ends it")
+            else:
+                page.call("Page.close")
+        page = browser.page(640, 480)
+        page.open(page_url)
+        page.picture(60)
+        check(page.evaluate("Object.keys(localStorage).filter(k => k.startsWith('dovrelin-show-')).length") == 1,
+              "the place is kept in the page's local storage, one item for the shipped quotations")
+        # A kept place broken, or another's, is the start, silently.
+        for what, broken in (("another file's", "dovrelin show 1\\nquotations 0000000000000000\\noffset 0\\nrandom 1\\n"),
+                             ("broken", "dovrelin show 1\\nquotations")):
+            page.evaluate("for (const k of Object.keys(localStorage)) localStorage.setItem(k, '%s')" % broken)
+            page.call("Page.close")
+            page = browser.page(640, 480)
+            page.open(page_url)
+            got = page.picture(60)
+            check(shows(got["png"], 1) and page.evaluate("document.getElementById('said').textContent") == "",
+                  "a kept place that is %s starts the show at the credits, and the page says nothing" % what)
+        # A browser that keeps nothing for the page: said once, and the show goes on.
+        page = browser.page(640, 480)
+        page.before_load("Storage.prototype.setItem = function () { throw new DOMException('no', 'SecurityError'); };")
+        page.open(page_url)
+        for _ in range(3):
+            page.picture(60)
+        said = page.evaluate("document.getElementById('said').textContent").splitlines()
+        check(said == ["dovrelin: cannot keep where the show stopped: the browser keeps nothing for this page"],
+              "where the browser keeps nothing for the page, the page says so once in three pictures: %r" % said)
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
@@ -186,7 +244,7 @@ def quotes(work):
             check(ended["code"] == 2 and "bad.txt:7: " in ended["said"],
                   "a broken UTF-8 file is shown with FILE:LINE: %r" % ended["said"].strip())
             good = browser.page(640, 480)
-            good.open(base + "?quotes=mine.inp&speed=8")
+            good.open(base + "?quotes=mine.inp&speed=8&from-start")
             got = good.picture(60)
             off = pixels_off(expected[0], write(os.path.join(work, "mine-1.png"), got["png"]))
             check(off == 0, "a good file is shown: its first picture equals the headless one (%s pixels off)" % off)
@@ -216,7 +274,7 @@ def main():
         return SKIP
     work = tempfile.mkdtemp(prefix="dovrelin-web-")
     try:
-        {"pictures": pictures, "input": input_ends, "quotes": quotes}[CASE](work)
+        {"pictures": pictures, "input": input_ends, "place": place, "quotes": quotes}[CASE](work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return result()

@@ -40,6 +40,8 @@ public:
     int64_t NowUs() override { return int64_t(PageNowMs() * 1000.0); }
     bool Open(std::string& error) override;
     Placement Where() const override { return placement_; }
+    // A page is closed, or a browser's saver taken down, without a word to it.
+    bool EndsUnannounced() const override { return true; }
     void ShowCursor(bool shown) override { web::ShowCursor(shown); }
     void Pump(std::vector<Event>& events) override;
     void Sleep(int64_t untilUs) override;

@@ -4,7 +4,8 @@
 // wrong is said on stderr, which the page shows.
 //
 // Arguments, in pairs: "speed" TEXT, "quotes" URL "quotes-file" PATH (the
-// bytes fetched from URL, in the page's memory).
+// bytes fetched from URL, in the page's memory), "from-start" "" (as
+// --from-start).
 #include "platform/host/host.h"
 #include "platform/host/speed.h"
 #include "platform/host/web/page.h"
@@ -37,6 +38,7 @@ int Run(int argc, char** argv)
         }
         options.speed = *speed;
     }
+    options.fromStart = given.count("from-start") != 0;
     // The user's quotations, taken as --quotes takes a file, and by their
     // name as the Windows settings take one (a UTF-8 file made into the
     // saver's format first); the report names the address as given, and

@@ -29,13 +29,14 @@ EM_JS(void, dovrelin_place_canvas, (int width, int height, int x, int y, int w, 
 
 EM_JS(void, dovrelin_put_pixels, (const void* pixels, int cw, int ch, int x, int y, int w, int h), {
     // One ImageData over the program's picture, made again when the
-    // picture or the program's memory moves.
+    // picture or the program's memory moves. The picture is opaque: an
+    // opaque canvas saves the browser a blend of each frame.
     const canvas = document.getElementById("dovrelin");
     let p = Module.dovrelinPicture;
     if (!p || p.pixels !== pixels || p.width !== cw || p.height !== ch || p.buffer !== HEAPU8.buffer) {
         const view = new Uint8ClampedArray(HEAPU8.buffer, pixels, cw * ch * 4);
         p = Module.dovrelinPicture = { pixels: pixels, width: cw, height: ch, buffer: HEAPU8.buffer,
-                                       image: new ImageData(view, cw, ch), context: canvas.getContext("2d") };
+                                       image: new ImageData(view, cw, ch), context: canvas.getContext("2d", { alpha: false }) };
     }
     p.context.putImageData(p.image, 0, 0, x, y, w, h);
 });
