@@ -125,10 +125,16 @@ const Frame::Ground& Frame::GroundOf(int y)
 std::vector<RECT> Frame::Bands(const RECT& area, int dy)
 {
     constexpr int kGapRows = 8;
+    // Every row of the area is looked at for each step of a scroll: the
+    // ground known already is taken without a call.
+    auto ground = [&](int row) -> const Ground& {
+        const Ground& g = ground_[size_t(row)];
+        return g.colour != kUnknown ? g : GroundOf(row);
+    };
     std::vector<RECT> bands;
     for (int y = std::max(area.top, area.top + dy); y < std::min(area.bottom, area.bottom + dy); ++y) {
-        const Ground& to = GroundOf(y);
-        const Ground& from = GroundOf(y - dy);
+        const Ground& to = ground(y);
+        const Ground& from = ground(y - dy);
         RECT changes{area.left, y, area.right, y + 1};
         if (to.colour == from.colour) {
             if (to.left == to.right && from.left == from.right)

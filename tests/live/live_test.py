@@ -16,6 +16,16 @@ from harness import Xvfb, check, result, wait_for  # noqa: E402
 SKIP = 77
 NEON = (255, 0, 102)  # the credits' English lines
 BINARY, WINDOW_TOOL = sys.argv[1], sys.argv[2]
+# Input is read within a frame or two of its coming (some 10 ms on a plain
+# build, under 200 ms under the sanitizers), not at the back end's upkeep
+# once a second.
+QUICK_END_S = 0.3
+
+
+def took_text(took):
+    return "not ended in 2 s" if took is None else "%.0f ms" % (took * 1000)
+
+
 def count(rgb, colour, rows=None, width=None):
     """How many pixels have this colour (in the rows given, if any)."""
     data = rgb if rows is None else rgb[rows[0] * width * 3:rows[1] * width * 3]
@@ -56,6 +66,11 @@ class Saver:
             return True
         except subprocess.TimeoutExpired:
             return False
+
+    def took_to_end(self, seconds):
+        """Seconds until it ended, or None when it had not within `seconds`."""
+        start = time.monotonic()
+        return time.monotonic() - start if self.ended_within(seconds) else None
 
     def stop(self):
         if self.running():
@@ -106,7 +121,9 @@ def standalone():
                 check(other.ended_within(10) and other.process.returncode == 0 and saver.running() and
                       other.output() == said, "standalone: a copy on the same display spelt %s ends at once" % spelling)
             x.run("xdotool", "key", "space")
-            check(saver.ended_within(2) and saver.process.returncode == 0, "standalone: a key press ends it with exit 0")
+            took = saver.took_to_end(2)
+            check(took is not None and took <= QUICK_END_S and saver.process.returncode == 0,
+                  "standalone: a key press ends it at once with exit 0 (%s)" % took_text(took))
             check(saver.left() == [], "standalone: no file left (%s)" % saver.left())
         finally:
             saver.stop()
@@ -119,7 +136,9 @@ def standalone():
             time.sleep(1)
             check(saver.running(), "mouse: a move inside one emulated pixel is no move")
             x.run("xdotool", "mousemove", "700", "700")
-            check(saver.ended_within(2) and saver.process.returncode == 0, "mouse: a move away ends it")
+            took = saver.took_to_end(2)
+            check(took is not None and took <= QUICK_END_S and saver.process.returncode == 0,
+                  "mouse: a move away ends it at once (%s)" % took_text(took))
             check(saver.left() == [], "mouse: no file left")
         finally:
             saver.stop()
@@ -148,14 +167,16 @@ def same_as_headless():
     """What the screen shows once the first quotation stands equals the
     headless snapshot of it: scaled by the X server at a whole factor (x3,
     and x3 with a column left black), at x2 (small frames scaled by the
-    program), and through SDL's window surface at another; and so does the
-    second, which comes after the first has scrolled away, as the screen
-    moved it."""
+    program onto the window alone, the server's copy brought up to date
+    before it is scrolled), and through SDL's window surface at another;
+    and so does the second, which comes after the first has scrolled away,
+    as the screen moved it."""
     cases = [
         ("x2", (1280, 960), [], (640, 480), (0, 0, 1280, 960), 1),
         ("x3", (1920, 1440), [], (640, 480), (0, 0, 1920, 1440), 1),
         ("x3, a black column", (2560, 1440), [], (853, 480), (0, 0, 2559, 1440), 1),
         ("fit, x2.25", (1920, 1080), ["--size", "640x480", "--scale", "fit"], (640, 480), (240, 0, 1440, 1080), 1),
+        ("x2, after a scroll", (1280, 960), [], (640, 480), (0, 0, 1280, 960), 2),
         ("x3, after a scroll", (1920, 1440), [], (640, 480), (0, 0, 1920, 1440), 2),
         ("fit, x2.25, after a scroll", (1920, 1080), ["--size", "640x480", "--scale", "fit"], (640, 480),
          (240, 0, 1440, 1080), 2),

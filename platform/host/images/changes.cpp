@@ -37,7 +37,11 @@ int SameLast(uint64_t difference)
 
 Span Differ(const uint8_t* a, const uint8_t* b, int left, int right)
 {
-    if (right <= left || std::memcmp(a + left, b + left, size_t(right - left)) == 0)
+    // A long span is most often the same (a row of a still picture), which
+    // memcmp tells fastest; a short one (a sprite's row) costs less than
+    // the call, compared here a word at a time.
+    constexpr int kLong = 64;
+    if (right - left >= kLong && std::memcmp(a + left, b + left, size_t(right - left)) == 0)
         return Span{left, left};
     int first = left;
     for (; first + 8 <= right; first += 8)
@@ -45,8 +49,10 @@ Span Differ(const uint8_t* a, const uint8_t* b, int left, int right)
             first += SameFirst(d);
             break;
         }
-    while (a[first] == b[first]) // the tail shorter than a word
+    while (first < right && a[first] == b[first]) // the tail shorter than a word
         ++first;
+    if (first == right)
+        return Span{left, left};
     int last = right;
     for (; last - 8 >= first; last -= 8)
         if (const uint64_t d = Word(a + last - 8) ^ Word(b + last - 8)) {

@@ -173,9 +173,10 @@ private:
     bool MakeFrame();
     void CoverOtherMonitors();
     void Take(const SDL_Event& event, std::vector<Event>& events);
-    // On X11, whether nothing has come for SDL to read: its connection holds
-    // no input and Xlib's queue no events. (Wayland's library may hold
-    // events read that no poll() sees: there SDL is always pumped.)
+    // On X11, whether nothing has come for SDL to read: the last sleep saw
+    // no input on its connection and Xlib's queue holds no events. (Wayland's
+    // library may hold events read that no poll() sees: there SDL is always
+    // pumped.)
     bool Quiet() const;
     // A real pixel of the screen from one of a window of ours.
     Spot FromWindow(Uint32 windowId, int x, int y) const;
@@ -197,6 +198,7 @@ private:
     int eventFd_ = -1;
     void* x11_ = nullptr;    // Xlib's display, whose queue a poll() cannot see
     int64_t nextPumpUs_ = 0; // SDL's own upkeep is pumped at least this often
+    bool heard_ = true;      // the connection had input when last slept on
     bool x11Keys_ = false;   // keys come from the X server's events (KeyOf)
     // On Wayland, from the compositor's.
     std::unique_ptr<WaylandKeys> waylandKeys_;
@@ -491,14 +493,15 @@ void SdlBackend::Take(const SDL_Event& event, std::vector<Event>& events)
 
 bool SdlBackend::Quiet() const
 {
-    if (eventFd_ < 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+    if (eventFd_ < 0 || heard_ || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
         return false;
 #if defined(SDL_VIDEO_DRIVER_X11)
     if (x11_ && XQLength(static_cast<::Display*>(x11_)) > 0)
         return false;
 #endif
-    pollfd fd{eventFd_, POLLIN, 0};
-    return poll(&fd, 1, 0) == 0;
+    // Input that came since is seen by the next sleep, which then ends at
+    // once: no poll() of its own a frame.
+    return true;
 }
 
 void SdlBackend::Pump(std::vector<Event>& events)
@@ -511,6 +514,7 @@ void SdlBackend::Pump(std::vector<Event>& events)
     if (x11_ && Quiet() && now < nextPumpUs_)
         return;
     nextPumpUs_ = now + 1000000;
+    heard_ = false;
     SDL_Event event;
     while (SDL_PollEvent(&event))
         Take(event, events);
@@ -541,7 +545,8 @@ void SdlBackend::Sleep(int64_t untilUs)
     const int wake = CaughtSignals::WakeFd();
     pollfd fds[2] = {{eventFd_, POLLIN, 0}, {wake, POLLIN, 0}};
     timespec limit{timeoutUs / 1000000, long(timeoutUs % 1000000) * 1000};
-    ppoll(fds, wake >= 0 ? 2 : 1, timeoutUs < 0 ? nullptr : &limit, nullptr);
+    if (ppoll(fds, wake >= 0 ? 2 : 1, timeoutUs < 0 ? nullptr : &limit, nullptr) != 0)
+        heard_ = heard_ || fds[0].revents != 0;
 }
 
 void SdlBackend::Touch(const RECT& r)

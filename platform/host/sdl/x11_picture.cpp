@@ -12,10 +12,12 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform::host {
@@ -85,12 +87,53 @@ struct Shared {
     }
 };
 
+// The one colour of a rectangle of 32-bit pixels, if it has one.
+std::optional<uint32_t> OneColour(const uint32_t* pixels, int stride, const ScreenRect& c)
+{
+    const uint32_t first = pixels[size_t(c.y) * size_t(stride) + size_t(c.x)];
+    for (int y = c.y; y < c.y + c.height; ++y) {
+        const uint32_t* row = pixels + size_t(y) * size_t(stride) + c.x;
+        for (int x = 0; x < c.width; ++x)
+            if (row[x] != first)
+                return std::nullopt;
+    }
+    return first;
+}
+
+// Rectangles that meet become the one that bounds them, so that the server
+// scales each pixel once.
+std::vector<RECT> Merged(std::vector<RECT> rects)
+{
+    std::vector<RECT> out;
+    while (!rects.empty()) {
+        RECT r = rects.back();
+        rects.pop_back();
+        for (auto it = out.begin(); it != out.end();) {
+            if (Meet(*it, r)) {
+                r = Bound(r, *it);
+                it = out.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        out.push_back(r);
+    }
+    return out;
+}
+
 } // namespace
 
 // A frame of at most this many pixels goes through the socket: the server
 // has taken it once the request is sent, so nothing need wait for it, and
 // most frames (a glide's few hundred pixels) cost less that way.
 constexpr long long kSocketPixels = 65536;
+
+// A fill of at least this many desktop pixels costs less than sending them
+// later would.
+constexpr long long kRequestPixels = 4096;
+
+// Beyond this many rectangles where the pixmap lags, it catches up.
+constexpr size_t kMostBehind = 32;
 
 struct X11Picture::Server {
     ::Display* display = nullptr;
@@ -126,23 +169,31 @@ struct X11Picture::Server {
     }
 
     // Sends desktop pixels `c` onto the window at (x, y), each as k x k.
-    void PutScaled(const uint32_t* from, int stride, const ScreenRect& c, int k, int x, int y)
+    void PutScaled(const ScreenRect& c, int k, int x, int y)
     {
         const int w = k * c.width, h = k * c.height;
         scaled.resize(size_t(w) * size_t(h));
-        for (int row = 0; row < h; ++row) {
-            const uint32_t* in = from + size_t(c.y + row / k) * size_t(stride) + c.x;
-            uint32_t* out = scaled.data() + size_t(row) * size_t(w);
-            for (int i = 0; i < w; ++i)
-                out[i] = in[i / k];
+        for (int row = 0; row < c.height; ++row) {
+            const uint32_t* in = pixels.data() + size_t(c.y + row) * size_t(image->width) + c.x;
+            uint32_t* out = scaled.data() + size_t(row) * size_t(k) * size_t(w);
+            if (k == 1) {
+                std::memcpy(out, in, size_t(w) * 4);
+                continue;
+            }
+            for (int i = 0; i < c.width; ++i)
+                for (int j = 0; j < k; ++j)
+                    out[i * k + j] = in[i];
+            for (int j = 1; j < k; ++j)
+                std::memcpy(out + size_t(j) * size_t(w), out, size_t(w) * 4);
         }
-        XImage* part = XCreateImage(display, visual, unsigned(depth), ZPixmap, 0,
-                                    reinterpret_cast<char*>(scaled.data()), unsigned(w), unsigned(h), 32, w * 4);
-        if (!part)
-            return;
-        XPutImage(display, window, gc, part, 0, 0, x, y, unsigned(w), unsigned(h));
-        part->data = nullptr;
-        XDestroyImage(part);
+        // The desktop's image, but for its size and pixels: made anew for
+        // nothing every frame otherwise.
+        XImage part = *image;
+        part.width = w;
+        part.height = h;
+        part.bytes_per_line = w * 4;
+        part.data = reinterpret_cast<char*>(scaled.data());
+        XPutImage(display, window, gc, &part, 0, 0, x, y, unsigned(w), unsigned(h));
     }
 
     // Shared memory may be written again: the server has done the last
@@ -153,6 +204,58 @@ struct X11Picture::Server {
         if (long(LastKnownRequestProcessed(display) - awaited) < 0)
             XSync(display, False);
     }
+
+    // Desktop pixels `c` onto the pixmap: through the socket when small,
+    // else from shared memory.
+    void PutOnPixmap(const ScreenRect& c, bool small, RequestTrace* trace)
+    {
+        if (small) {
+            XPutImage(display, pixmap, gc, image, c.x, c.y, c.x, c.y, unsigned(c.width), unsigned(c.height));
+            if (trace)
+                trace->Sent('p', {c.x, c.y, c.width, c.height});
+            return;
+        }
+        const int stride = image->width;
+        char* shared = desktop.image->data;
+        const int pitch = desktop.image->bytes_per_line;
+        for (int y = c.y; y < c.y + c.height; ++y)
+            std::memcpy(shared + size_t(y) * size_t(pitch) + size_t(c.x) * 4,
+                        pixels.data() + size_t(y) * size_t(stride) + c.x, size_t(c.width) * 4);
+        awaited = NextRequest(display);
+        XShmPutImage(display, pixmap, gc, desktop.image, c.x, c.y, c.x, c.y, unsigned(c.width), unsigned(c.height),
+                     False);
+        if (trace)
+            trace->Sent('s', {c.x, c.y, c.width, c.height});
+    }
+
+    // The pixmap is brought up to date where small frames went onto the
+    // window alone. Only those rectangles are sent, not their bounds: the
+    // program's own pixels are not moved by scrolls (the server's copy is),
+    // and hold the picture only where they were converted since.
+    void Catch(RequestTrace* trace)
+    {
+        long long area = 0;
+        for (const RECT& r : behind)
+            area += Area(r);
+        if (area > kSocketPixels)
+            Settle();
+        for (const RECT& r : std::exchange(behind, {}))
+            PutOnPixmap(ScreenRect{int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)},
+                        area <= kSocketPixels, trace);
+    }
+
+    // The pixmap lags the desktop's pixels inside `r`.
+    void Behind(const RECT& r, RequestTrace* trace)
+    {
+        if (std::any_of(behind.begin(), behind.end(), [&](const RECT& b) { return Contains(b, r); }))
+            return;
+        std::erase_if(behind, [&](const RECT& b) { return Contains(r, b); });
+        behind.push_back(r);
+        if (behind.size() > kMostBehind)
+            Catch(trace);
+    }
+
+    std::vector<RECT> behind; // where the pixmap lags the desktop's pixels
 };
 
 std::unique_ptr<X11Picture> X11Picture::Make(SDL_Window* window, Extent screen, const Placement& placement)
@@ -255,43 +358,90 @@ void X11Picture::TouchAll()
 
 bool X11Picture::Pending(const Display& display) const { return all_ || frame_->Pending(display); }
 
-namespace {
-
-// The one colour of a rectangle of 32-bit pixels, if it has one.
-std::optional<uint32_t> OneColour(const uint32_t* pixels, int stride, const ScreenRect& c)
+void X11Picture::PresentSmall(const std::vector<ScreenRect>& filled, const std::vector<uint32_t>& colours,
+                              const std::vector<ScreenRect>& sent)
 {
-    const uint32_t first = pixels[size_t(c.y) * size_t(stride) + size_t(c.x)];
-    for (int y = c.y; y < c.y + c.height; ++y) {
-        const uint32_t* row = pixels + size_t(y) * size_t(stride) + c.x;
-        for (int x = 0; x < c.width; ++x)
-            if (row[x] != first)
-                return std::nullopt;
-    }
-    return first;
-}
-
-// Rectangles that meet become the one that bounds them, so that the server
-// scales each pixel once.
-std::vector<RECT> Merged(std::vector<RECT> rects)
-{
-    std::vector<RECT> out;
-    while (!rects.empty()) {
-        RECT r = rects.back();
-        rects.pop_back();
-        for (auto it = out.begin(); it != out.end();) {
-            if (Meet(*it, r)) {
-                r = Bound(r, *it);
-                it = out.erase(it);
-            } else {
-                ++it;
-            }
+    Server& s = *server_;
+    const ScreenRect& v = placement_.view;
+    const int k = factor_;
+    RequestTrace* trace = trace_.get();
+    for (size_t i = 0; i < filled.size(); ++i) {
+        const ScreenRect& c = filled[i];
+        XSetForeground(s.display, s.gc, colours[i]);
+        XFillRectangle(s.display, s.window, s.gc, v.x + k * c.x, v.y + k * c.y, unsigned(k * c.width),
+                       unsigned(k * c.height));
+        if (trace)
+            trace->Sent('F', {v.x + k * c.x, v.y + k * c.y, k * c.width, k * c.height});
+        // A large fill (a first black frame) is cheaper filled on the pixmap
+        // too than sent there later.
+        if ((long long)c.width * c.height >= kRequestPixels) {
+            XFillRectangle(s.display, s.pixmap, s.gc, c.x, c.y, unsigned(c.width), unsigned(c.height));
+            if (trace)
+                trace->Sent('f', {c.x, c.y, c.width, c.height});
+        } else {
+            s.Behind(RectAt(c.x, c.y, c.width, c.height), trace);
         }
-        out.push_back(r);
     }
-    return out;
+    for (const ScreenRect& c : sent) {
+        s.PutScaled(c, k, v.x + k * c.x, v.y + k * c.y);
+        if (trace)
+            trace->Sent('P', {c.x, c.y, c.width, c.height});
+        s.Behind(RectAt(c.x, c.y, c.width, c.height), trace);
+    }
 }
 
-} // namespace
+void X11Picture::PresentLarge(const std::vector<Moved>& moves, const std::vector<ScreenRect>& filled,
+                              const std::vector<uint32_t>& colours, const std::vector<ScreenRect>& sent, long long area)
+{
+    Server& s = *server_;
+    const ScreenRect& v = placement_.view;
+    const int k = factor_;
+    RequestTrace* trace = trace_.get();
+    // The desktop's rectangles to be scaled onto the window once the
+    // pixmap holds them.
+    std::vector<RECT> shown;
+    for (const Moved& m : moves) {
+        const ScreenRect& t = m.to;
+        XCopyArea(s.display, s.pixmap, s.pixmap, s.gc, t.x - m.dx, t.y - m.dy, unsigned(t.width), unsigned(t.height),
+                  t.x, t.y);
+        if (trace)
+            trace->Sent('c', {t.x - m.dx, t.y - m.dy, t.width, t.height, t.x, t.y});
+        for (const ScreenRect& c : m.changed)
+            shown.push_back(RectAt(c.x, c.y, c.width, c.height));
+    }
+    // A rectangle of one colour (a black first frame, a place cleared) is
+    // the server's to fill.
+    for (size_t i = 0; i < filled.size(); ++i) {
+        const ScreenRect& c = filled[i];
+        XSetForeground(s.display, s.gc, colours[i]);
+        XFillRectangle(s.display, s.pixmap, s.gc, c.x, c.y, unsigned(c.width), unsigned(c.height));
+        XFillRectangle(s.display, s.window, s.gc, v.x + k * c.x, v.y + k * c.y, unsigned(k * c.width),
+                       unsigned(k * c.height));
+        if (trace) {
+            trace->Sent('f', {c.x, c.y, c.width, c.height});
+            trace->Sent('F', {v.x + k * c.x, v.y + k * c.y, k * c.width, k * c.height});
+        }
+    }
+    if (area > kSocketPixels)
+        s.Settle();
+    const bool scaledHere = k <= 2 && area * k * k <= kSocketPixels;
+    for (const ScreenRect& c : sent) {
+        s.PutOnPixmap(c, area <= kSocketPixels, trace);
+        if (scaledHere) {
+            s.PutScaled(c, k, v.x + k * c.x, v.y + k * c.y);
+            if (trace)
+                trace->Sent('P', {c.x, c.y, c.width, c.height});
+        } else {
+            shown.push_back(RectAt(c.x, c.y, c.width, c.height));
+        }
+    }
+    for (const RECT& r : Merged(std::move(shown))) {
+        XRenderComposite(s.display, PictOpSrc, s.source, 0, s.target, k * r.left, k * r.top, 0, 0, v.x + k * r.left,
+                         v.y + k * r.top, unsigned(k * (r.right - r.left)), unsigned(k * (r.bottom - r.top)));
+        if (trace)
+            trace->Sent('r', {int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)});
+    }
+}
 
 void X11Picture::Present(const Display& display)
 {
@@ -321,76 +471,29 @@ void X11Picture::Present(const Display& display)
             }
         all_ = false;
     }
-    // The desktop's rectangles to be scaled onto the window once the
-    // pixmap holds them.
-    std::vector<RECT> shown;
-    for (const Moved& m : moves) {
-        const ScreenRect& t = m.to;
-        XCopyArea(s.display, s.pixmap, s.pixmap, s.gc, t.x - m.dx, t.y - m.dy, unsigned(t.width), unsigned(t.height),
-                  t.x, t.y);
-        if (trace)
-            trace->Sent('c', {t.x - m.dx, t.y - m.dy, t.width, t.height, t.x, t.y});
-        for (const ScreenRect& c : m.changed)
-            shown.push_back(RectAt(c.x, c.y, c.width, c.height));
-    }
-    std::vector<ScreenRect> sent;
+    // Each changed rectangle is of one colour, for the server to fill, or
+    // sent.
+    std::vector<ScreenRect> filled, sent;
+    std::vector<uint32_t> colours;
     long long area = 0;
     for (const ScreenRect& c : changed) {
-        // A rectangle of one colour (a black first frame, a place cleared)
-        // is the server's to fill.
         if (const std::optional<uint32_t> colour = OneColour(pixels, stride, c)) {
-            XSetForeground(s.display, s.gc, *colour);
-            XFillRectangle(s.display, s.pixmap, s.gc, c.x, c.y, unsigned(c.width), unsigned(c.height));
-            XFillRectangle(s.display, s.window, s.gc, v.x + k * c.x, v.y + k * c.y, unsigned(k * c.width),
-                           unsigned(k * c.height));
-            if (trace) {
-                trace->Sent('f', {c.x, c.y, c.width, c.height});
-                trace->Sent('F', {v.x + k * c.x, v.y + k * c.y, k * c.width, k * c.height});
-            }
+            filled.push_back(c);
+            colours.push_back(*colour);
         } else {
             sent.push_back(c);
             area += (long long)c.width * c.height;
         }
     }
-    if (area > kSocketPixels)
-        s.Settle();
-    // A small frame at x1 or x2 goes onto the window already scaled, which
-    // costs the server less than its scaling does (at x3 and more the larger
-    // request costs as much as it saves).
-    const bool scaledHere = k <= 2 && area * k * k <= kSocketPixels;
-    for (const ScreenRect& c : sent) {
-        if (scaledHere) {
-            XPutImage(s.display, s.pixmap, s.gc, s.image, c.x, c.y, c.x, c.y, unsigned(c.width), unsigned(c.height));
-            s.PutScaled(pixels, stride, c, k, v.x + k * c.x, v.y + k * c.y);
-            if (trace) {
-                trace->Sent('p', {c.x, c.y, c.width, c.height});
-                trace->Sent('P', {c.x, c.y, c.width, c.height});
-            }
-            continue;
-        }
-        if (area <= kSocketPixels) {
-            XPutImage(s.display, s.pixmap, s.gc, s.image, c.x, c.y, c.x, c.y, unsigned(c.width), unsigned(c.height));
-            if (trace)
-                trace->Sent('p', {c.x, c.y, c.width, c.height});
-        } else {
-            char* shared = s.desktop.image->data;
-            const int pitch = s.desktop.image->bytes_per_line;
-            for (int y = c.y; y < c.y + c.height; ++y)
-                std::memcpy(shared + size_t(y) * size_t(pitch) + size_t(c.x) * 4,
-                            pixels + size_t(y) * size_t(stride) + c.x, size_t(c.width) * 4);
-            s.awaited = NextRequest(s.display);
-            XShmPutImage(s.display, s.pixmap, s.gc, s.desktop.image, c.x, c.y, c.x, c.y, unsigned(c.width),
-                         unsigned(c.height), False);
-            if (trace)
-                trace->Sent('s', {c.x, c.y, c.width, c.height});
-        }
-        shown.push_back(RectAt(c.x, c.y, c.width, c.height));
-    }
-    for (const RECT& r : Merged(std::move(shown))) {
-        XRenderComposite(s.display, PictOpSrc, s.source, 0, s.target, k * r.left, k * r.top, 0, 0, v.x + k * r.left,
-                         v.y + k * r.top, unsigned(k * (r.right - r.left)), unsigned(k * (r.bottom - r.top)));
-        if (trace)
-            trace->Sent('r', {int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)});
+    // A small frame at x1 or x2 goes onto the window alone, already scaled,
+    // which costs the server less than its scaling does (at x3 and more the
+    // larger request costs as much as it saves); the pixmap catches up
+    // before it is next copied or scaled from.
+    if (moves.empty() && k <= 2 && area * k * k <= kSocketPixels) {
+        PresentSmall(filled, colours, sent);
+    } else {
+        s.Catch(trace);
+        PresentLarge(moves, filled, colours, sent, area);
     }
     XFlush(s.display);
     if (trace)

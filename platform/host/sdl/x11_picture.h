@@ -16,11 +16,14 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace platform::host {
 
 class Frame;
+struct Moved;
 class RequestTrace;
 
 class X11Picture {
@@ -53,6 +56,10 @@ public:
 private:
     struct Server;
     X11Picture(std::unique_ptr<Server> server, Extent screen, const Placement& placement);
+    void PresentSmall(const std::vector<ScreenRect>& filled, const std::vector<uint32_t>& colours,
+                      const std::vector<ScreenRect>& sent);
+    void PresentLarge(const std::vector<Moved>& moves, const std::vector<ScreenRect>& filled,
+                      const std::vector<uint32_t>& colours, const std::vector<ScreenRect>& sent, long long area);
 
     std::unique_ptr<Server> server_;
     std::unique_ptr<Frame> frame_;

@@ -31,6 +31,10 @@ constexpr int64_t kWatchQueueUs = 20000;
 // How long the queue may go unread while the program draws.
 constexpr int64_t kPeekEveryUs = 16000;
 
+// Sending this many pixels more costs Wine and the X server more than one
+// more look at the queue does.
+constexpr long long kApartPixels = 16384;
+
 // NtDelayExecution where it sleeps to the microsecond without leaving the
 // process, as Wine's does (its waits on objects go through its server, and
 // overshoot by up to a millisecond); null on Windows, whose sleep keeps to
@@ -309,14 +313,30 @@ void WindowScreen::Show(const std::vector<ScreenRect>& changed)
 {
     if (destroyed_ || changed.empty())
         return;
-    for (const ScreenRect& v : changed)
-        BitBlt(window_, v.x, v.y, v.width, v.height, memory_, v.x, v.y, SRCCOPY);
-    GdiFlush();
-    // Wine sends a window's picture on to the X server when the program
-    // finds its queue empty: a look at it.
+    // Wine sends what was drawn on a window since it last did as one
+    // rectangle that bounds it all, when the program finds its queue empty:
+    // rectangles far apart (a character's old place and its new one) are
+    // each sent on by a look at the queue of its own.
+    long long area = 0;
+    RECT bounds{changed[0].x, changed[0].y, changed[0].x, changed[0].y};
+    for (const ScreenRect& v : changed) {
+        area += (long long)v.width * v.height;
+        bounds.left = std::min<LONG>(bounds.left, v.x);
+        bounds.top = std::min<LONG>(bounds.top, v.y);
+        bounds.right = std::max<LONG>(bounds.right, v.x + v.width);
+        bounds.bottom = std::max<LONG>(bounds.bottom, v.y + v.height);
+    }
+    const bool apart = (long long)(bounds.right - bounds.left) * (bounds.bottom - bounds.top) > area + kApartPixels;
     MSG msg;
-    if (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_NOYIELD))
-        peekDue_ = true;
+    for (size_t i = 0; i < changed.size(); ++i) {
+        const ScreenRect& v = changed[i];
+        BitBlt(window_, v.x, v.y, v.width, v.height, memory_, v.x, v.y, SRCCOPY);
+        if (apart || i + 1 == changed.size()) {
+            GdiFlush();
+            if (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_NOYIELD))
+                peekDue_ = true;
+        }
+    }
     peekedUs_ = ClockUs();
 }
 
