@@ -28,6 +28,7 @@ def names(root):
     return [name for table in tables(root) for name in ROW.findall(read(root, table))]
 
 
-def doors(root):
-    """Every back end's door, with its folder under platform/host/."""
-    return sorted({(door, folder) for table in tables(root) for door, folder in DOOR.findall(read(root, table))})
+def doors(root, among=None):
+    """Every back end's door, with its folder under platform/host/ (or those
+    of the tables named)."""
+    return sorted({(door, folder) for table in among or tables(root) for door, folder in DOOR.findall(read(root, table))})

@@ -86,7 +86,10 @@ def add_backends(root):
         if not any(room[0] == "platform/host/%s/" % folder for room in ROOMS):
             ROOMS.insert(host, ("platform/host/%s/" % folder, PLATFORM_DOORS + HOST + IMAGES, ANY, True))
             host += 1
-    ROOMS[host] = ROOMS[host][:1] + (ROOMS[host][1] + [door for door, _ in doors],) + ROOMS[host][2:]
+    # Only the host's own table opens its doors to the rest of the host; a
+    # system's table lives in that system's folder.
+    shared = [door for door, _ in backend_tables.doors(root, ["platform/host/backends.cpp"])]
+    ROOMS[host] = ROOMS[host][:1] + (ROOMS[host][1] + shared,) + ROOMS[host][2:]
 
 
 def room_of(path):

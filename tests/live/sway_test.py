@@ -52,9 +52,9 @@ def main():
                     "output HEADLESS-2 resolution 1024x768 position 1280 0\n")
         # A start for each run: the saver's exit code in a file of its own;
         # on Wayland its log names what the compositor sent it. (Under the
-        # sanitizers the client libraries SDL loads for Wayland keep memory
-        # past the end, as in the other Wayland tests; the program's own is
-        # checked on X11.)
+        # sanitizers leaks are not looked for on Wayland: SDL's driver there
+        # drops each keymap it replaces, and its stack cannot be told from
+        # the program's own Wayland keyboard, which is then unchecked too.)
         starter = os.path.join(session.work, "start.sh")
         with open(starter, "w") as f:
             f.write(('SDL_VIDEODRIVER=wayland WAYLAND_DEBUG=client ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" '

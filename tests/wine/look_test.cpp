@@ -234,20 +234,10 @@ std::wstring Shown(const std::wstring& text)
     return shown;
 }
 
-// The texts the dialog writes into its controls at run time, the longest of
-// each kind.
-struct Written {
-    DWORD id;
-    const wchar_t* text;
-};
-const Written kWritten[] = {
-    {platform::host::win32::kAboutText,
-     L"Dovrelin -- Screen Saver From the Sages\r\n\u00A9 2026 the Dovrelin developers; Hebrew letters from Culmus"},
-    {DWORD(platform::host::win32::SettingControl("--quotes", platform::host::win32::SettingPart::Value)),
-     L"The built-in quotations."},
-    {DWORD(platform::host::win32::SettingControl("--speed", platform::host::win32::SettingPart::Hint)),
-     L"Speed: a number from 0.01 to 1000, or 0."},
-};
+// The text the dialog writes into its About box at run time.
+constexpr DWORD kAboutId = platform::host::win32::kAboutText;
+const wchar_t kAbout[] =
+    L"Dovrelin -- Screen Saver From the Sages\r\n\u00A9 2026 the Dovrelin developers; Hebrew letters from Culmus";
 
 std::string Utf8(const std::wstring& wide)
 {
@@ -287,7 +277,7 @@ struct Pixels {
 
 // The dialog laid out in the face at `dpi`, as Windows lays it out: dialog
 // units from the font's average width of the letters and its height.
-void CheckLayout(const Template& t, int dpi)
+void CheckLayout(const Template& t, const std::vector<std::pair<int, std::wstring>>& written, int dpi)
 {
     const int scale = dpi * 100 / 96;
     const HDC dc = CreateCompatibleDC(nullptr);
@@ -320,9 +310,11 @@ void CheckLayout(const Template& t, int dpi)
         }
         // The template's text, and each the dialog writes there later.
         std::vector<std::wstring> texts = {Shown(c.text)};
-        for (const Written& w : kWritten)
-            if (w.id == c.id)
-                texts.push_back(w.text);
+        if (c.id == kAboutId)
+            texts.push_back(kAbout);
+        for (const auto& [id, text] : written)
+            if (DWORD(id) == c.id)
+                texts.push_back(text);
         if (c.atom != kButton && c.atom != kStatic)
             continue;
         for (const std::wstring& text : texts) {
@@ -392,8 +384,9 @@ void CheckDialog(const std::vector<const OptionRow<Options>*>& rows, const std::
     Expect((t.style & DS_SHELLFONT) == DS_SHELLFONT, "the dialog is in the shell's font (DS_SHELLFONT)");
     Expect(t.face == L"MS Shell Dlg 2" && t.points == 8,
            "its font: " + Utf8(t.face) + ", " + std::to_string(t.points) + " pt");
+    const auto written = platform::host::win32::SettingsDialogLaterTexts(rows);
     for (const int dpi : {96, 120, 144, 168, 192})
-        CheckLayout(t, dpi);
+        CheckLayout(t, written, dpi);
 }
 
 } // namespace

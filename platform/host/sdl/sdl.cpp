@@ -44,10 +44,8 @@ int EventDescriptor(SDL_Window* window, void*& x11)
         return ConnectionNumber(info.info.x11.display);
     }
 #endif
-#if defined(SDL_VIDEO_DRIVER_WAYLAND)
-    if (info.subsystem == SDL_SYSWM_WAYLAND)
+    if (info.subsystem == SDL_SYSWM_WAYLAND) // the back end's keyboard needs SDL's Wayland driver too
         return wl_display_get_fd(info.info.wl.display);
-#endif
     return -1;
 }
 
@@ -177,6 +175,7 @@ private:
     // no input on its connection and Xlib's queue holds no events. (Wayland's
     // library may hold events read that no poll() sees: there SDL is always
     // pumped.)
+    bool Holding() const;
     bool Quiet() const;
     // A real pixel of the screen from one of a window of ours.
     Spot FromWindow(Uint32 windowId, int x, int y) const;
@@ -198,7 +197,8 @@ private:
     int eventFd_ = -1;
     void* x11_ = nullptr;    // Xlib's display, whose queue a poll() cannot see
     int64_t nextPumpUs_ = 0; // SDL's own upkeep is pumped at least this often
-    bool heard_ = true;      // the connection had input when last slept on
+    bool watched_ = false;   // a sleep has polled the connection since the last pump
+    bool heard_ = false;     // and found input there
     bool x11Keys_ = false;   // keys come from the X server's events (KeyOf)
     // On Wayland, from the compositor's.
     std::unique_ptr<WaylandKeys> waylandKeys_;
@@ -491,17 +491,28 @@ void SdlBackend::Take(const SDL_Event& event, std::vector<Event>& events)
     }
 }
 
-bool SdlBackend::Quiet() const
+bool SdlBackend::Holding() const
 {
-    if (eventFd_ < 0 || heard_ || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
-        return false;
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+        return true;
 #if defined(SDL_VIDEO_DRIVER_X11)
     if (x11_ && XQLength(static_cast<::Display*>(x11_)) > 0)
-        return false;
+        return true;
 #endif
-    // Input that came since is seen by the next sleep, which then ends at
-    // once: no poll() of its own a frame.
-    return true;
+    return false;
+}
+
+bool SdlBackend::Quiet() const
+{
+    if (eventFd_ < 0 || Holding())
+        return false;
+    // Input that came while the program slept is what that sleep's poll()
+    // saw: no poll() of its own a frame. When it is behind its pace and has
+    // not slept since the last pump, the connection is asked here.
+    if (watched_)
+        return !heard_;
+    pollfd fd{eventFd_, POLLIN, 0};
+    return poll(&fd, 1, 0) == 0;
 }
 
 void SdlBackend::Pump(std::vector<Event>& events)
@@ -514,7 +525,7 @@ void SdlBackend::Pump(std::vector<Event>& events)
     if (x11_ && Quiet() && now < nextPumpUs_)
         return;
     nextPumpUs_ = now + 1000000;
-    heard_ = false;
+    watched_ = false;
     SDL_Event event;
     while (SDL_PollEvent(&event))
         Take(event, events);
@@ -539,14 +550,15 @@ void SdlBackend::Sleep(int64_t untilUs)
         SDL_PumpEvents();
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || (waylandKeys_ && waylandKeys_->Waiting()))
             return;
-    } else if (!Quiet()) {
+    } else if (Holding()) {
         return;
     }
     const int wake = CaughtSignals::WakeFd();
     pollfd fds[2] = {{eventFd_, POLLIN, 0}, {wake, POLLIN, 0}};
     timespec limit{timeoutUs / 1000000, long(timeoutUs % 1000000) * 1000};
-    if (ppoll(fds, wake >= 0 ? 2 : 1, timeoutUs < 0 ? nullptr : &limit, nullptr) != 0)
-        heard_ = heard_ || fds[0].revents != 0;
+    const int ready = ppoll(fds, wake >= 0 ? 2 : 1, timeoutUs < 0 ? nullptr : &limit, nullptr);
+    heard_ = (watched_ && heard_) || (ready > 0 && fds[0].revents != 0);
+    watched_ = watched_ || ready >= 0;
 }
 
 void SdlBackend::Touch(const RECT& r)

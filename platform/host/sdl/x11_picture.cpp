@@ -142,8 +142,6 @@ struct X11Picture::Server {
     unsigned long awaited = 0;    // the last request that reads the shared image
     std::vector<uint32_t> pixels; // the desktop's pixels, one real pixel each
     XImage* image = nullptr;      // they, as the socket sends them
-    Visual* visual = nullptr;
-    int depth = 0;
     std::vector<uint32_t> scaled; // a small rectangle at the window's scale
     Shared desktop;               // and where larger frames go from
     Pixmap pixmap = 0;            // the same, on the server
@@ -289,8 +287,6 @@ std::unique_ptr<X11Picture> X11Picture::Make(SDL_Window* window, Extent screen, 
     if (!s->desktop.Make(s->display, a.visual, a.depth, d.width, d.height))
         return nullptr;
     s->pixels.resize(size_t(d.width) * size_t(d.height));
-    s->visual = a.visual;
-    s->depth = a.depth;
     s->image =
         XCreateImage(s->display, a.visual, unsigned(a.depth), ZPixmap, 0, reinterpret_cast<char*>(s->pixels.data()),
                      unsigned(d.width), unsigned(d.height), 32, d.width * 4);

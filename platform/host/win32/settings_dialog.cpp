@@ -62,10 +62,9 @@ std::wstring HintOf(const OptionRowOf& row)
 }
 
 // What the number box of an option says of a value it does not take.
-std::string RefusalOf(size_t option)
+std::string RefusalOf(const OptionRowOf& row)
 {
-    const OptionRowOf& row = RowOf(option);
-    const OptionNumbers& n = NumbersOf(option);
+    const OptionNumbers& n = *row.numbers;
     return std::string(row.offer.label) + ": a number from " + NumberText(n.low) + " to " + NumberText(n.high) +
            (n.zero ? ", or 0." : ".");
 }
@@ -115,13 +114,14 @@ void ShowNumber(HWND dialog, Dialog& d, size_t option, const std::string& text)
                             PositionOf(NumbersOf(option), std::strtod(text.c_str(), nullptr)));
 }
 
+constexpr const char* kBuiltIn = "The built-in quotations.";
+
 // The file is the quotation file, the one file an option names: checked
 // whole as the saver reads it, and made from UTF-8 into the saver's format.
 void ShowFile(HWND dialog, const Dialog& d, size_t option)
 {
     const Setting& file = d.settings.values[option];
-    SetText(dialog, IdOf(option, SettingPart::Value),
-            file ? "Your file: " + d.settings.quotesSource : "The built-in quotations.");
+    SetText(dialog, IdOf(option, SettingPart::Value), file ? "Your file: " + d.settings.quotesSource : kBuiltIn);
 }
 
 // The chosen file's problems, when it has become broken since it was chosen.
@@ -210,7 +210,7 @@ bool Read(HWND dialog, Dialog& d)
         case Offer::Number: {
             const std::string text = FromWide(TextOf(dialog, value));
             if (!Takes(RowOf(option), text)) {
-                SetText(dialog, IdOf(option, SettingPart::Hint), RefusalOf(option));
+                SetText(dialog, IdOf(option, SettingPart::Hint), RefusalOf(RowOf(option)));
                 SetFocus(GetDlgItem(dialog, value));
                 return false;
             }
@@ -416,6 +416,19 @@ int SettingControl(const char* option, SettingPart part)
         if (std::string_view(RowOf(i).name) == option)
             return IdOf(i, part);
     return -1;
+}
+
+std::vector<std::pair<int, std::wstring>> SettingsDialogLaterTexts(const std::vector<const OptionRow<Options>*>& rows)
+{
+    std::vector<std::pair<int, std::wstring>> texts;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Offer::Kind kind = rows[i]->offer.kind;
+        if (kind == Offer::File)
+            texts.emplace_back(IdOf(i, SettingPart::Value), ToWide(kBuiltIn));
+        if (kind == Offer::Slider || kind == Offer::Number)
+            texts.emplace_back(IdOf(i, SettingPart::Hint), ToWide(RefusalOf(*rows[i])));
+    }
+    return texts;
 }
 
 std::vector<unsigned short> SettingsDialogTemplate(const std::vector<const OptionRow<Options>*>& rows)

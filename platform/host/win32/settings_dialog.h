@@ -9,7 +9,9 @@
 #include "platform/host/options.h"
 
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform::host::win32 {
@@ -43,5 +45,10 @@ int RunSettingsDialog(void* owner, std::string_view caption, std::string_view ab
 // The dialog's template (DLGTEMPLATEEX), captioned "Dovrelin", as the dialog
 // is made from its rows (SettingRows(), or others): for tests that read it.
 std::vector<unsigned short> SettingsDialogTemplate(const std::vector<const OptionRow<Options>*>& rows);
+
+// The texts such a dialog writes into its controls once shown, by control id
+// (the longest of each kind: a file's name line before a file is chosen, a
+// number's refusal under it): for tests that lay it out.
+std::vector<std::pair<int, std::wstring>> SettingsDialogLaterTexts(const std::vector<const OptionRow<Options>*>& rows);
 
 } // namespace platform::host::win32

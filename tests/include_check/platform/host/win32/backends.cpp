@@ -1,0 +1,1 @@
+#include "platform/host/win32/backend.h"
