@@ -171,11 +171,11 @@ private:
     bool MakeFrame();
     void CoverOtherMonitors();
     void Take(const SDL_Event& event, std::vector<Event>& events);
-    // On X11, whether nothing has come for SDL to read: the last sleep saw
-    // no input on its connection and Xlib's queue holds no events. (Wayland's
-    // library may hold events read that no poll() sees: there SDL is always
-    // pumped.)
+    // Whether SDL's queue or Xlib's holds events, which no poll() sees.
     bool Holding() const;
+    // On X11, whether nothing has come for SDL to read: neither queue holds
+    // events and the connection has no input. (Wayland's library may hold
+    // events read that no poll() sees: there SDL is always pumped.)
     bool Quiet() const;
     // A real pixel of the screen from one of a window of ours.
     Spot FromWindow(Uint32 windowId, int x, int y) const;
@@ -557,8 +557,9 @@ void SdlBackend::Sleep(int64_t untilUs)
     pollfd fds[2] = {{eventFd_, POLLIN, 0}, {wake, POLLIN, 0}};
     timespec limit{timeoutUs / 1000000, long(timeoutUs % 1000000) * 1000};
     const int ready = ppoll(fds, wake >= 0 ? 2 : 1, timeoutUs < 0 ? nullptr : &limit, nullptr);
-    heard_ = (watched_ && heard_) || (ready > 0 && fds[0].revents != 0);
-    watched_ = watched_ || ready >= 0;
+    // Input left unread since an earlier sleep is still there to be seen.
+    watched_ = ready >= 0;
+    heard_ = ready > 0 && fds[0].revents != 0;
 }
 
 void SdlBackend::Touch(const RECT& r)

@@ -56,14 +56,6 @@ bool WriteSwitch(HKEY key, const std::wstring& name, bool on)
            ERROR_SUCCESS;
 }
 
-size_t IndexOf(const char* option)
-{
-    const std::vector<const OptionRowOf*>& rows = SettingRows();
-    return size_t(std::find_if(rows.begin(), rows.end(),
-                               [option](const OptionRowOf* row) { return std::string(row->name) == option; }) -
-                  rows.begin());
-}
-
 } // namespace
 
 const std::vector<const OptionRowOf*>& SettingRows()
@@ -78,8 +70,16 @@ const std::vector<const OptionRowOf*>& SettingRows()
     return rows;
 }
 
-Setting& SaverSettings::Of(const char* option) { return values.at(IndexOf(option)); }
-const Setting& SaverSettings::Of(const char* option) const { return values.at(IndexOf(option)); }
+size_t SettingIndex(const char* option)
+{
+    const std::vector<const OptionRowOf*>& rows = SettingRows();
+    return size_t(std::find_if(rows.begin(), rows.end(),
+                               [option](const OptionRowOf* row) { return std::string(row->name) == option; }) -
+                  rows.begin());
+}
+
+Setting& SaverSettings::Of(const char* option) { return values.at(SettingIndex(option)); }
+const Setting& SaverSettings::Of(const char* option) const { return values.at(SettingIndex(option)); }
 
 bool Takes(const OptionRowOf& row, const Setting& value)
 {

@@ -16,6 +16,9 @@ using OptionRowOf = OptionRow<Options>;
 
 // The rows the settings offer, in the order the dialog shows them.
 const std::vector<const OptionRowOf*>& SettingRows();
+// Where the row of `option` (its name, with the dashes) stands among them;
+// their number when the settings do not offer it.
+size_t SettingIndex(const char* option);
 
 // One row's setting: nothing for the program's own (a switch not given, no
 // file), else the value as the option takes it ("" for a switch given).

@@ -412,10 +412,8 @@ DialogTemplate SettingsTemplate(const std::wstring& caption, const std::vector<c
 
 int SettingControl(const char* option, SettingPart part)
 {
-    for (size_t i = 0; i < SettingRows().size(); ++i)
-        if (std::string_view(RowOf(i).name) == option)
-            return IdOf(i, part);
-    return -1;
+    const size_t i = SettingIndex(option);
+    return i < SettingRows().size() ? IdOf(i, part) : -1;
 }
 
 std::vector<std::pair<int, std::wstring>> SettingsDialogLaterTexts(const std::vector<const OptionRow<Options>*>& rows)
