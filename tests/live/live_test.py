@@ -221,6 +221,45 @@ def same_as_headless():
                 saver.stop()
 
 
+def first_lit_row(rgb, width):
+    row = width * 3
+    return next((y for y in range(len(rgb) // row) if any(rgb[y * row:(y + 1) * row])), None)
+
+
+def scroll_moves_the_picture():
+    """While the picture scrolls away at x2 (small frames went onto the
+    window alone, the server's copy of them brought up to date only before
+    it is scrolled), what the screen shows is the standing picture moved
+    up: no letter of the last glides missing from it or left where it
+    was."""
+    width, height = 1280, 960
+    row = width * 3
+    with Xvfb(width, height) as x:
+        saver = Saver(x, ["--speed", "1"])  # a scroll long enough for a slow shot or two
+        try:
+            shots = [None]
+            wait_for(lambda: shots.append(x.shot()[2]) or (shots[-1] == shots[-2] and bytes(NEON) in shots[-1]), 30,
+                     0.2)
+            standing = shots[-1]
+            top = first_lit_row(standing, width)
+            moved = []  # each shot of the scroll whose top line is still whole on the screen
+            deadline = time.time() + 20
+            while time.time() < deadline and len(moved) < 4:
+                shot = x.shot()[2]
+                lit = first_lit_row(shot, width)
+                if lit is None and moved:
+                    break
+                if shot != standing and lit and lit < top:
+                    d = top - lit
+                    moved.append(shot[:(height - d) * row] == standing[d * row:])
+            # A shot taken while a frame is half sent may show neither; the
+            # fault shows in every frame of the scroll.
+            check(any(moved), "x2: the scrolling picture is the standing one moved up (%d of %d shots)" %
+                  (sum(moved), len(moved)))
+        finally:
+            saver.stop()
+
+
 def windowed():
     with Xvfb(1280, 960) as x:
         saver = Saver(x, ["--window", "--speed", "4"])
@@ -464,7 +503,7 @@ def main():
         if not shutil.which(tool):
             print("skipped: %s is not installed (scripts/setup installs it)" % tool)
             return SKIP
-    for test in (no_display, standalone, same_as_headless, windowed, embedded, early_window_end,
+    for test in (no_display, standalone, same_as_headless, scroll_moves_the_picture, windowed, embedded, early_window_end,
                  embedded_gone_while_drawing, wayland, about_box, server_trouble, few_descriptors, sixteen_bits):
         test()
     return result()
