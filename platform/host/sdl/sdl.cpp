@@ -262,6 +262,12 @@ bool SdlBackend::PlaceOnScreen(std::string& error)
             return false;
         }
         target_->Watch(window_);
+        // Gone between the look above and SDL's own: SDL then took its size
+        // from a failed request.
+        if (target_->Gone()) {
+            error = std::string("there is no window ") + hex + " to draw into";
+            return false;
+        }
         SDL_GetWindowSize(window_, &screen_.width, &screen_.height);
         displayIndex_ = std::max(SDL_GetWindowDisplayIndex(window_), 0);
         scope_ = ScopeName("window", hex);
