@@ -97,13 +97,18 @@ def cap_height(shot, width, colour=NEON):
 
 class Animation:
     """One picture's animation as the screen showed it: from the first pixel
-    that was not black to the last change before the screen stood still."""
+    that was not black to the last change before the screen stood still;
+    `changes`, how many looks at the screen found it changed since the look
+    before."""
 
-    def __init__(self, began, ended, shots, samples):
-        self.began, self.ended, self.shots, self.samples = began, ended, shots, samples
+    def __init__(self, began, ended, shots, samples, changes=0):
+        self.began, self.ended, self.shots, self.samples, self.changes = began, ended, shots, samples, changes
 
     def seconds(self):
         return self.ended - self.began
+
+    def changes_a_second(self):
+        return self.changes / self.seconds() if self.seconds() > 0 else 0.0
 
 
 def watch(x, still=1.5, within=60, keep_every=None, sample=None):
@@ -114,7 +119,7 @@ def watch(x, still=1.5, within=60, keep_every=None, sample=None):
     benchmark reads CPU times there). None when nothing was drawn within
     `within` seconds."""
     began = ended = None
-    shots, samples, previous, kept = [], [], None, 0.0
+    shots, samples, previous, kept, changes = [], [], None, 0.0, 0
     deadline = time.monotonic() + within
     while time.monotonic() < deadline:
         shot = x.grab()
@@ -128,12 +133,13 @@ def watch(x, still=1.5, within=60, keep_every=None, sample=None):
                     shots.append(shot)
         elif shot != previous:
             ended = now
+            changes += 1
             if keep_every and now - kept >= keep_every:
                 shots.append(shot)
                 kept = now
         elif now - ended >= still:
             shots.append(shot)
-            return Animation(began, ended, shots, samples)
+            return Animation(began, ended, shots, samples, changes)
         previous = shot
         time.sleep(0.005)
     return None

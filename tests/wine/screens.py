@@ -4,7 +4,10 @@ and 3840 x 2160 (Xvfb): the credits' capitals as tall as the Linux build's
 (within one emulated pixel), only the system palette's colours on the screen
 while they come and once they stand (black, the static colours and the
 record's own three), and the pace of their scatter and assembly within 10 %
-of the Linux build's. Measured from the X server's frame buffer; the Linux
+of the Linux build's; at 1024 x 768, where the screen can be read faster
+than the display's rate, as many changes of the screen a second as the
+Linux build shows (a frame drawn but not yet sent on to the X server
+makes two frames one). Measured from the X server's frame buffer; the Linux
 build runs on the same server once the Windows one has ended.
 
     screens.py SAVER LINUX_DOVRELIN
@@ -26,6 +29,8 @@ SIZES = ((1024, 768), (3840, 2160))
 # and a light grey.
 CREDITS_COLOURS = {(255, 0, 102), (255, 255, 255), (220, 220, 220)}
 PACE_TOLERANCE = 0.10
+# The share of the Linux build's changes a second that the Windows build shows at least.
+CHANGES_SHARE = 0.8
 
 
 def factor(width, height):
@@ -80,6 +85,10 @@ def size(wine, width, height):
     check(abs(pace - anchor) <= PACE_TOLERANCE * anchor,
           "the credits' scatter and assembly took %.2f s under Wine, %.2f s on Linux (%+.1f %%)"
           % (pace, anchor, 100 * (pace - anchor) / anchor))
+    if (width, height) == SIZES[0]:
+        ours, theirs = windows.changes_a_second(), linux.changes_a_second()
+        check(ours >= CHANGES_SHARE * theirs, "the screen changed %.1f times a second under Wine, %.1f on Linux "
+              "(at least %d %% of it)" % (ours, theirs, 100 * CHANGES_SHARE))
 
 
 def main():

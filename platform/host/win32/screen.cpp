@@ -28,11 +28,13 @@ constexpr wchar_t kEndEvent[] = L"Local\\Dovrelin.EndEveryCopy";
 // A wait shorter than this, between two of the program's writes, does not
 // watch the message queue: input waits for the next look at it.
 constexpr int64_t kWatchQueueUs = 20000;
-// How long the queue may go unread while the program draws.
-constexpr int64_t kPeekEveryUs = 16000;
+// How long the queue may go unread while the program draws (two frames):
+// under Wine each read is a round trip to its server, which at every frame
+// cost a fifth of the saver's CPU there.
+constexpr int64_t kPeekEveryUs = 33000;
 
 // Sending this many pixels more costs Wine and the X server more than one
-// more look at the queue does.
+// more send does.
 constexpr long long kApartPixels = 16384;
 
 // NtDelayExecution where it sleeps to the microsecond without leaving the
@@ -71,6 +73,8 @@ private:
     static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void Mouse(HWND from, Event::Kind kind, Event::Button button, bool down, LPARAM lParam);
+    // Has what was drawn on the window since the last call reach the screen.
+    void SendOn();
 
     HWND saver_ = nullptr;
     std::vector<HWND> black_;
@@ -91,8 +95,8 @@ private:
     Delay exactDelay_ = ExactDelay();
     bool cursorShown_ = true;
     bool destroyed_ = false;
-    // Whether the queue must be read at the next pump: a look at it found a
-    // message, or a wait that watched it ended.
+    // Whether the queue must be read at the next pump: a wait that watched
+    // it ended.
     bool peekDue_ = true;
     int64_t peekedUs_ = 0;
     std::vector<Event> queued_;
@@ -314,9 +318,8 @@ void WindowScreen::Show(const std::vector<ScreenRect>& changed)
     if (destroyed_ || changed.empty())
         return;
     // Wine sends what was drawn on a window since it last did as one
-    // rectangle that bounds it all, when the program finds its queue empty:
-    // rectangles far apart (a character's old place and its new one) are
-    // each sent on by a look at the queue of its own.
+    // rectangle that bounds it all: rectangles far apart (a character's old
+    // place and its new one) are each sent on by themselves.
     long long area = 0;
     RECT bounds{changed[0].x, changed[0].y, changed[0].x, changed[0].y};
     for (const ScreenRect& v : changed) {
@@ -327,17 +330,22 @@ void WindowScreen::Show(const std::vector<ScreenRect>& changed)
         bounds.bottom = std::max<LONG>(bounds.bottom, v.y + v.height);
     }
     const bool apart = (long long)(bounds.right - bounds.left) * (bounds.bottom - bounds.top) > area + kApartPixels;
-    MSG msg;
     for (size_t i = 0; i < changed.size(); ++i) {
         const ScreenRect& v = changed[i];
         BitBlt(window_, v.x, v.y, v.width, v.height, memory_, v.x, v.y, SRCCOPY);
-        if (apart || i + 1 == changed.size()) {
-            GdiFlush();
-            if (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_NOYIELD))
-                peekDue_ = true;
-        }
+        if (apart || i + 1 == changed.size())
+            SendOn();
     }
-    peekedUs_ = ClockUs();
+}
+
+void WindowScreen::SendOn()
+{
+    GdiFlush();
+    // Wine sends a window's drawing on at the program's looks at its input.
+    // GetAsyncKeyState is one that asks Wine's server only now and then (it
+    // keeps the answer 50 ms), where PeekMessage asks it every time; the
+    // queue itself is read by Pump. On Windows it costs next to nothing.
+    GetAsyncKeyState(VK_LBUTTON);
 }
 
 void WindowScreen::Pump(std::vector<Event>& events)
