@@ -117,10 +117,7 @@ def wine_run(x, wine, path, *args, draws_without_end=False):
     tally = Tally(lambda: {**wine.processes(), x.process.pid: "X server"})
     animation = steady(x, tally) if draws_without_end else watch(x, sample=tally)
     subprocess.run(["xdotool", "key", "space"], env=x.env)
-    keyed = time.monotonic()
     program.wait()
-    if animation:
-        animation.ended_after_key = time.monotonic() - keyed
     wine.stop()
     return animation, tally
 
@@ -128,10 +125,7 @@ def wine_run(x, wine, path, *args, draws_without_end=False):
 def show(label, animation, shares):
     parts = ", ".join("%s %.2f" % (name, share) for name, share in sorted(shares.items(), key=lambda p: -p[1])[:4])
     changes = ", %.0f changes a second" % animation.changes_a_second() if animation.changes else ""
-    ended = getattr(animation, "ended_after_key", None)
-    ended = ", ended %.0f ms after a key" % (1000 * ended) if ended is not None else ""
-    print("  %s: %.2f s%s, %.2f %% of a core (%s)%s"
-          % (label, animation.seconds(), changes, sum(shares.values()), parts, ended))
+    print("  %s: %.2f s%s, %.2f %% of a core (%s)" % (label, animation.seconds(), changes, sum(shares.values()), parts))
 
 
 def main():
