@@ -435,6 +435,8 @@ void SdlBackend::Take(const SDL_Event& event, std::vector<Event>& events)
     case SDL_SYSWMEVENT:
         if (target_)
             target_->See(event);
+        if (picture_)
+            picture_->See(event);
         if (const std::optional<X11Key> key = KeyOf(event)) {
             Event e{Event::Kind::Key};
             e.key = uint16_t(VirtualKey(key->key));

@@ -42,6 +42,9 @@ public:
     void Scroll(const RECT& area, int dx, int dy);
     // The whole window must be drawn again (an expose).
     void TouchAll();
+    // Looks at one of SDL's system events: the window's being seen whole,
+    // which lets a scroll be copied within it.
+    void See(const SDL_Event& event);
     bool Pending(const Display& display) const;
     void Present(const Display& display);
     // The picture on the window, whose errors are the window's.
