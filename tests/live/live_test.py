@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The saver on a real X server (a private Xvfb): standalone on the screen,
 in a window that another program gives it, as XScreenSaver runs it, and the
-About box. Usage: live_test.py DOVRELIN TEST_WINDOW"""
+About box. Usage: live_test.py DOVRELIN TEST_WINDOW WINDOW_GOES_FIRST"""
 import os
 import shutil
 import signal
@@ -15,7 +15,7 @@ from harness import Xvfb, check, result, wait_for  # noqa: E402
 
 SKIP = 77
 NEON = (255, 0, 102)  # the credits' English lines
-BINARY, WINDOW_TOOL = sys.argv[1], sys.argv[2]
+BINARY, WINDOW_TOOL, WINDOW_GOES_FIRST = sys.argv[1], sys.argv[2], sys.argv[3]
 # Input is read within a frame or two of its coming (some 10 ms on a plain
 # build, under 200 ms under the sanitizers), not at the back end's upkeep
 # once a second.
@@ -377,6 +377,21 @@ def early_window_end():
             window.wait()
         check(all(c in (0, 2) for c in codes) and left == [],
               "a window gone 0 to 50 ms after the start: every run ends cleanly (%s), nothing left" % codes)
+        # Gone just as SDL takes it over, after the saver's own look: SDL
+        # then sizes the window from a request that failed.
+        window = subprocess.Popen([WINDOW_TOOL, "320", "240"], env=x.env, stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, text=True)
+        wid = int(window.stdout.readline())
+        # The sanitizers' runtime would refuse to come after the loaded library.
+        asan = os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"
+        saver = Saver(x, ["-window-id", hex(wid)], env={"LD_PRELOAD": WINDOW_GOES_FIRST, "ASAN_OPTIONS": asan})
+        ended = saver.ended_within(10)
+        saver.stop()
+        window.stdin.close()
+        window.wait()
+        check(ended and saver.process.returncode == 2 and
+              saver.output() == "dovrelin: there is no window %s to draw into\n" % hex(wid) and saver.left() == [],
+              "a window gone as SDL takes it: one line, exit 2 (%s), nothing left" % saver.output().strip())
 
 
 def embedded_gone_while_drawing():
