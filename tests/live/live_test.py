@@ -565,7 +565,8 @@ def main():
             print("skipped: %s is not installed (scripts/setup installs it)" % tool)
             return SKIP
     for test in (no_display, standalone, same_as_headless, covered_while_scrolling, scroll_moves_the_picture, windowed,
-                 embedded, early_window_end, embedded_gone_while_drawing, wayland, about_box, server_trouble, few_descriptors, sixteen_bits):
+                 embedded, early_window_end, embedded_gone_while_drawing, wayland, about_box, server_trouble,
+                 few_descriptors, sixteen_bits):
         test()
     return result()
 
