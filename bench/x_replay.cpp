@@ -111,6 +111,9 @@ int main(int argc, char** argv)
     XShmAttach(display, &info);
     XSync(display, False);
 
+    // The window onto itself, clipped to the rectangles given before.
+    const GC copier = XCreateGC(display, window, GCGraphicsExposures, &values);
+    std::vector<XRectangle> clip;
     unsigned long awaited = 0;
     const int64_t start = NowUs();
     for (size_t i = 1; i < requests.size() && !g_stop; ++i) {
@@ -144,6 +147,14 @@ int main(int argc, char** argv)
         case 'r':
             XRenderComposite(display, PictOpSrc, source, 0, target, k * n[0], k * n[1], 0, 0, viewX + k * n[0],
                              viewY + k * n[1], unsigned(k * n[2]), unsigned(k * n[3]));
+            break;
+        case 'k':
+            clip.push_back(XRectangle{short(n[0]), short(n[1]), (unsigned short)(n[2]), (unsigned short)(n[3])});
+            break;
+        case 'C':
+            XSetClipRectangles(display, copier, 0, 0, clip.data(), int(clip.size()), Unsorted);
+            clip.clear();
+            XCopyArea(display, window, window, copier, n[0], n[1], unsigned(n[2]), unsigned(n[3]), n[4], n[5]);
             break;
         case 'e': XFlush(display); break;
         default: break;

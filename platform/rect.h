@@ -5,6 +5,7 @@
 #include "platform/win31.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace platform {
 
@@ -45,6 +46,24 @@ inline RECT Offset(const RECT& r, int dx, int dy) { return RECT{r.left + dx, r.t
 inline long long Area(const RECT& r)
 {
     return IsEmpty(r) ? 0 : (long long)(r.right - r.left) * (long long)(r.bottom - r.top);
+}
+
+// The parts of `r` outside `inside`, as up to four rectangles.
+inline std::vector<RECT> Outside(const RECT& r, const RECT& inside)
+{
+    const RECT i = Intersect(r, inside);
+    if (IsEmpty(i))
+        return IsEmpty(r) ? std::vector<RECT>{} : std::vector<RECT>{r};
+    std::vector<RECT> out;
+    if (i.top > r.top)
+        out.push_back(RECT{r.left, r.top, r.right, i.top});
+    if (i.bottom < r.bottom)
+        out.push_back(RECT{r.left, i.bottom, r.right, r.bottom});
+    if (i.left > r.left)
+        out.push_back(RECT{r.left, i.top, i.left, i.bottom});
+    if (i.right < r.right)
+        out.push_back(RECT{i.right, i.top, r.right, i.bottom});
+    return out;
 }
 
 } // namespace platform

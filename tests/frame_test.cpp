@@ -2,6 +2,7 @@
 #include "platform/display.h"
 #include "platform/host/frame.h"
 #include "platform/host/placement.h"
+#include "platform/rect.h"
 
 #include <gtest/gtest.h>
 
@@ -212,9 +213,12 @@ struct Shown {
     }
     // With `moves`, the window system itself moves what scrolled, as a copy
     // on the screen does (every pixel read before any is written), but only
-    // the pixels the move says it changes.
-    void Send(bool moves = false)
+    // the pixels the move says it changes; `asOne`, by one copy of them all
+    // where the moves make one, the rest taken from the screen as the moves
+    // one by one leave it.
+    void Send(bool moves = false, bool asOne = false)
     {
+        const std::vector<uint32_t> start = sent;
         std::vector<Moved> moved;
         const std::vector<ScreenRect> changed = frame.Update(display, reinterpret_cast<uint8_t*>(pixels.data()),
                                                              screen.width * 4, moves ? &moved : nullptr);
@@ -231,6 +235,25 @@ struct Shown {
                     std::copy_n(&before[size_t(y - m.dy) * size_t(screen.width) + size_t(c.x - m.dx)], c.width,
                                 &sent[size_t(y) * size_t(screen.width) + size_t(c.x)]);
             }
+        }
+        if (const std::optional<OneMove> one = asOne ? AsOneMove(moved) : std::nullopt) {
+            std::vector<uint32_t> copied = start;
+            const RECT kept = RectAt(one->kept.x, one->kept.y, one->kept.width, one->kept.height);
+            auto take = [&](const std::vector<uint32_t>& from, const RECT& r, int dx, int dy) {
+                for (int y = r.top; y < r.bottom; ++y)
+                    std::copy_n(&from[size_t(y - dy) * size_t(screen.width) + size_t(r.left - dx)], r.right - r.left,
+                                &copied[size_t(y) * size_t(screen.width) + size_t(r.left)]);
+            };
+            for (const Moved& m : moved)
+                for (const ScreenRect& c : m.changed) {
+                    const RECT r = RectAt(c.x, c.y, c.width, c.height);
+                    const RECT inside = Intersect(r, kept);
+                    if (!IsEmpty(inside))
+                        take(start, inside, one->dx, one->dy);
+                    for (const RECT& o : Outside(r, kept))
+                        take(sent, o, 0, 0);
+                }
+            sent = copied;
         }
         for (const ScreenRect& v : changed) {
             ASSERT_TRUE(v.x >= 0 && v.y >= 0 && v.width > 0 && v.height > 0 && v.x + v.width <= screen.width &&
@@ -326,6 +349,28 @@ TEST(Frame, WhatIsSentEqualsAConversionOfTheWholeDisplay)
              s.Write(RECT{20, 20, 40, 40});
              s.Scroll(RECT{5, 0, 250, 230}, -5, 3);
          }},
+        {"the desktop scrolled up one row four times, followed",
+         [](Shown& s) {
+             for (int i = 0; i < 4; ++i)
+                 s.Scroll(RECT{0, 0, s.Width(), s.Height()}, 0, -1);
+         }},
+        {"an area written to its edges",
+         [](Shown& s) {
+             s.Write(RECT{30, 40, 330, 200});
+         }},
+        {"that area scrolled left twice and up, followed",
+         [](Shown& s) {
+             const RECT area{30, 40, 330, 200};
+             s.Scroll(area, -2, 0);
+             s.Scroll(area, -1, -3);
+             s.Scroll(area, 0, -1);
+         }},
+        {"it scrolled up two rows and down one, followed",
+         [](Shown& s) {
+             const RECT area{30, 40, 330, 200};
+             s.Scroll(area, 0, -2);
+             s.Scroll(area, 0, 1);
+         }},
         {"scrolled by more than half the area",
          [](Shown& s) {
              s.Scroll(RECT{0, 50, s.Width(), 150}, 0, -70);
@@ -378,16 +423,18 @@ TEST(Frame, WhatIsSentEqualsAConversionOfTheWholeDisplay)
          }},
         {"drawn again whole", [](Shown& s) { s.frame.TouchAll(); }},
     };
-    for (const bool moves : {false, true})
+    for (const int moves : {0, 1, 2})
         for (const FrameScene& scene : scenes) {
             SCOPED_TRACE(scene.name);
-            SCOPED_TRACE(moves ? "scrolls moved by the window system" : "scrolls moved by the frame");
+            SCOPED_TRACE(moves == 0   ? "scrolls moved by the frame"
+                         : moves == 1 ? "scrolls moved by the window system"
+                                      : "scrolls moved by the window system, a frame's as one");
             Shown s(scene);
             for (size_t i = 0; i < std::min(scene.steps, std::size(steps)); ++i) {
                 const FrameStep& step = steps[i];
                 SCOPED_TRACE(step.name);
                 step.act(s);
-                s.Send(moves);
+                s.Send(moves > 0, moves == 2);
                 ASSERT_EQ(s.sent, Converted(s.display, s.screen, s.placement));
             }
         }

@@ -50,6 +50,36 @@ std::bitset<256> SlotsOf(const uint8_t* row, int width)
 
 } // namespace
 
+std::optional<OneMove> AsOneMove(const std::vector<Moved>& moves)
+{
+    if (moves.empty())
+        return std::nullopt;
+    const ScreenRect& a = moves.front().area;
+    int dx = 0, dy = 0, step = -1;
+    bool left = false, right = false, up = false, down = false;
+    for (const Moved& m : moves) {
+        if (!(m.area == a))
+            return std::nullopt;
+        if (m.step == step)
+            continue; // another band of the same step
+        step = m.step;
+        dx += m.dx;
+        dy += m.dy;
+        left |= m.dx < 0;
+        right |= m.dx > 0;
+        up |= m.dy < 0;
+        down |= m.dy > 0;
+    }
+    if ((left && right) || (up && down))
+        return std::nullopt;
+    const RECT area = RectAt(a.x, a.y, a.width, a.height);
+    const RECT kept = Intersect(area, Offset(area, dx, dy));
+    if (IsEmpty(kept))
+        return std::nullopt;
+    return OneMove{ScreenRect{int(kept.left), int(kept.top), int(kept.right - kept.left), int(kept.bottom - kept.top)},
+                   dx, dy};
+}
+
 Frame::Frame(Extent screen, Placement placement, PixelLayout layout, int shownAt)
     : screen_(screen), placement_(placement), layout_(layout),
       shown_(size_t(placement.desktop.width) * size_t(placement.desktop.height)),
@@ -198,8 +228,9 @@ void Frame::Scroll(const RECT& area, int dx, int dy)
         else
             for (int y = to.bottom - 1; y >= to.top; --y)
                 move(y);
-        moves_.push_back(Move{to, dx, dy, changes.Rectangles()});
+        moves_.push_back(Move{to, dx, dy, changes.Rectangles(), clip, steps_});
     }
+    ++steps_;
 }
 
 // The whole screen black, the view in slot 0's colour, and the desktop
@@ -223,6 +254,7 @@ void Frame::Restart(uint8_t* pixels, int pitch)
     std::fill(stale_.begin(), stale_.end(), uint8_t(0));
     std::fill(ground_.begin(), ground_.end(), Ground{0, 0, 0});
     moves_.clear();
+    steps_ = 0;
     dirty_.assign(1, RECT{0, 0, placement_.desktop.width, placement_.desktop.height});
 }
 
@@ -371,7 +403,7 @@ void Frame::ApplyMoves(uint8_t* pixels, int pitch, std::vector<Moved>* moves, st
 {
     const int k = factor_;
     for (const Move& m : moves_) {
-        Moved real{Cover(m.to), m.dx * k, m.dy * k, {}};
+        Moved real{Cover(m.to), m.dx * k, m.dy * k, {}, Cover(m.area), m.step};
         for (const RECT& c : m.changed)
             real.changed.push_back(Cover(c));
         if (moves) {
@@ -392,6 +424,7 @@ void Frame::ApplyMoves(uint8_t* pixels, int pitch, std::vector<Moved>* moves, st
         changed.insert(changed.end(), real.changed.begin(), real.changed.end());
     }
     moves_.clear();
+    steps_ = 0;
 }
 
 std::vector<ScreenRect> Frame::Update(const Display& display, uint8_t* pixels, int pitch, std::vector<Moved>* moves)

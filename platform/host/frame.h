@@ -10,19 +10,36 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace platform::host {
 
 // Real pixels `to` now show what lay `dx`, `dy` away: a scroll of the
 // display, followed on the screen by a copy of what it already shows. Only
-// the pixels inside `changed` differ from what they showed before.
+// the pixels inside `changed` differ from what they showed before. `to` is
+// the part of a scroll of `area` where it changes anything; the moves of one
+// scroll share its `step`, counted from 0 at each update.
 struct Moved {
     ScreenRect to;
     int dx = 0;
     int dy = 0;
     std::vector<ScreenRect> changed;
+    ScreenRect area;
+    int step = 0;
 };
+
+// A frame's moves as one copy: the steps of one scroll of one area, each by
+// offsets of the same sign as the others', leave each pixel of the area
+// whose source lies inside it showing what lay their sum away before them.
+struct OneMove {
+    ScreenRect kept; // those pixels
+    int dx = 0;
+    int dy = 0;
+};
+// Nothing when the moves are not so (scrolls of other areas, or back and
+// forth), or leave nothing in place.
+std::optional<OneMove> AsOneMove(const std::vector<Moved>& moves);
 
 // Where a 32-bit real pixel keeps its colour channels.
 struct PixelLayout {
@@ -69,6 +86,8 @@ private:
         RECT to; // desktop pixels
         int dx, dy;
         std::vector<RECT> changed;
+        RECT area;
+        int step;
     };
 
     void Restart(uint8_t* pixels, int pitch);
@@ -105,6 +124,7 @@ private:
     std::vector<uint8_t> stale_;
     std::vector<Ground> ground_;      // per shown row, once known
     std::vector<Move> moves_;         // scrolls not yet on the screen
+    int steps_ = 0;                   // and how many scrolls they are
     std::vector<int> columns_, rows_; // the desktop pixel under each real one (not shrunk)
 };
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The saver on a real X server (a private Xvfb): standalone on the screen,
 in a window that another program gives it, as XScreenSaver runs it, and the
-About box. Usage: live_test.py DOVRELIN TEST_WINDOW"""
+About box. Usage: live_test.py DOVRELIN TEST_WINDOW WINDOW_GOES_FIRST"""
 import os
 import shutil
 import signal
@@ -15,7 +15,7 @@ from harness import Xvfb, check, result, wait_for  # noqa: E402
 
 SKIP = 77
 NEON = (255, 0, 102)  # the credits' English lines
-BINARY, WINDOW_TOOL = sys.argv[1], sys.argv[2]
+BINARY, WINDOW_TOOL, WINDOW_GOES_FIRST = sys.argv[1], sys.argv[2], sys.argv[3]
 # Input is read within a frame or two of its coming (some 10 ms on a plain
 # build, under 200 ms under the sanitizers), not at the back end's upkeep
 # once a second.
@@ -163,6 +163,37 @@ def scaled(rgb, width, height, view, screen):
     return b"".join(rows)
 
 
+class Cover:
+    """A window laid over part of the screen until it is taken away."""
+
+    def __init__(self, x, width, height, left, top):
+        self.process = subprocess.Popen([WINDOW_TOOL] + [str(v) for v in (width, height, left, top)], env=x.env,
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.process.stdout.readline()  # shown
+
+    def remove(self):
+        self.process.stdin.write("destroy\n")
+        self.process.stdin.flush()
+        self.process.stdout.readline()
+        self.process.stdin.close()
+        self.process.wait()
+
+
+def headless(cycle, desktop, view, screen):
+    """The headless snapshot of a cycle's quotation, as the screen shows it."""
+    folder = tempfile.mkdtemp(prefix="dovrelin-live-")
+    try:
+        os.mkdir(os.path.join(folder, "system"), 0o700)
+        env = dict(os.environ, DOVRELIN_SYSTEM_DIR=os.path.join(folder, "system"))
+        subprocess.run([BINARY, "--headless", "--snapshot", folder, "--cycles", str(cycle), "--speed", "0",
+                        "--size", "%dx%d" % desktop], env=env, check=True, timeout=60)
+        png = os.path.join(folder, "cycle-%04d.png" % cycle)
+        rgb = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], capture_output=True).stdout
+        return scaled(rgb, desktop[0], desktop[1], view, screen)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def same_as_headless():
     """What the screen shows once the first quotation stands equals the
     headless snapshot of it: scaled by the X server at a whole factor (x3,
@@ -182,17 +213,7 @@ def same_as_headless():
          (240, 0, 1440, 1080), 2),
     ]
     for name, screen, args, desktop, view, cycle in cases:
-        folder = tempfile.mkdtemp(prefix="dovrelin-live-")
-        try:
-            os.mkdir(os.path.join(folder, "system"), 0o700)
-            env = dict(os.environ, DOVRELIN_SYSTEM_DIR=os.path.join(folder, "system"))
-            subprocess.run([BINARY, "--headless", "--snapshot", folder, "--cycles", str(cycle), "--speed", "0",
-                            "--size", "%dx%d" % desktop], env=env, check=True, timeout=60)
-            png = os.path.join(folder, "cycle-%04d.png" % cycle)
-            rgb = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], capture_output=True).stdout
-            expected = scaled(rgb, desktop[0], desktop[1], view, screen)
-        finally:
-            shutil.rmtree(folder, ignore_errors=True)
+        expected = headless(cycle, desktop, view, screen)
         # A white root, so that what the saver leaves undrawn shows.
         with Xvfb(*screen, "-wr") as x:
             saver = Saver(x, ["--speed", "8"] + args)
@@ -207,18 +228,43 @@ def same_as_headless():
                 if name == "x3":
                     # A window laid over the picture and taken away again
                     # leaves it whole: what it uncovers is drawn anew.
-                    cover = subprocess.Popen([WINDOW_TOOL, "800", "400", "560", "500"], env=x.env,
-                                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-                    cover.stdout.readline()
-                    cover.stdin.write("destroy\n")
-                    cover.stdin.flush()
-                    cover.stdout.readline()
-                    cover.stdin.close()
-                    cover.wait()
+                    Cover(x, 800, 400, 560, 500).remove()
                     check(wait_for(lambda: x.shot()[2] == expected, 2, 0.2),
                           "%s: what a window covered is drawn again once it is gone" % name)
             finally:
                 saver.stop()
+
+
+def covered_while_scrolling():
+    """A window laid across the standing picture at x3 and left there while
+    it scrolls away: what the screen shows around it is the next quotation,
+    as the headless snapshot has it, with nothing of the first left behind
+    (a scroll copied within the window would read the covered part, which
+    the server does not keep); and once the window goes, all of it is."""
+    width, height = 1920, 1440
+    row = width * 3
+    expected = headless(2, (640, 480), (0, 0, width, height), (width, height))
+    with Xvfb(width, height) as x:
+        saver = Saver(x, ["--speed", "4"])
+        try:
+            shots = [None]
+            wait_for(lambda: shots.append(x.shot()[2]) or (shots[-1] == shots[-2] and bytes(NEON) in shots[-1]), 30,
+                     0.4)
+            standing = shots[-1]
+            lit = [y for y in range(height) if any(standing[y * row:(y + 1) * row])]
+            # A band across the middle of the lines, which the scroll carries
+            # up and out from under it.
+            top = (lit[0] + lit[-1]) // 2 - 60
+            bottom = top + 120
+            cover = Cover(x, width, bottom - top, 0, top)
+            around = lambda rgb: rgb[:top * row] + rgb[bottom * row:]  # noqa: E731
+            check(wait_for(lambda: around(x.shot()[2]) == around(expected), 60, 0.4),
+                  "x3, covered while scrolling: around the window the picture equals the headless snapshot")
+            cover.remove()
+            check(wait_for(lambda: x.shot()[2] == expected, 2, 0.2),
+                  "x3, covered while scrolling: the whole picture equals it once the window is gone")
+        finally:
+            saver.stop()
 
 
 def first_lit_row(rgb, width):
@@ -331,6 +377,21 @@ def early_window_end():
             window.wait()
         check(all(c in (0, 2) for c in codes) and left == [],
               "a window gone 0 to 50 ms after the start: every run ends cleanly (%s), nothing left" % codes)
+        # Gone just as SDL takes it over, after the saver's own look: SDL
+        # then sizes the window from a request that failed.
+        window = subprocess.Popen([WINDOW_TOOL, "320", "240"], env=x.env, stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, text=True)
+        wid = int(window.stdout.readline())
+        # The sanitizers' runtime would refuse to come after the loaded library.
+        asan = os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"
+        saver = Saver(x, ["-window-id", hex(wid)], env={"LD_PRELOAD": WINDOW_GOES_FIRST, "ASAN_OPTIONS": asan})
+        ended = saver.ended_within(10)
+        saver.stop()
+        window.stdin.close()
+        window.wait()
+        check(ended and saver.process.returncode == 2 and
+              saver.output() == "dovrelin: there is no window %s to draw into\n" % hex(wid) and saver.left() == [],
+              "a window gone as SDL takes it: one line, exit 2 (%s), nothing left" % saver.output().strip())
 
 
 def embedded_gone_while_drawing():
@@ -503,8 +564,9 @@ def main():
         if not shutil.which(tool):
             print("skipped: %s is not installed (scripts/setup installs it)" % tool)
             return SKIP
-    for test in (no_display, standalone, same_as_headless, scroll_moves_the_picture, windowed, embedded, early_window_end,
-                 embedded_gone_while_drawing, wayland, about_box, server_trouble, few_descriptors, sixteen_bits):
+    for test in (no_display, standalone, same_as_headless, covered_while_scrolling, scroll_moves_the_picture, windowed,
+                 embedded, early_window_end, embedded_gone_while_drawing, wayland, about_box, server_trouble,
+                 few_descriptors, sixteen_bits):
         test()
     return result()
 

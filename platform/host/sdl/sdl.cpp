@@ -257,15 +257,16 @@ bool SdlBackend::PlaceOnScreen(std::string& error)
             return false;
         }
         window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(uintptr_t(*id)));
-        if (!window_) {
-            error = std::string("cannot draw into the window ") + hex + ": " + SDL_GetError();
-            return false;
-        }
-        target_->Watch(window_);
-        // Gone between the look above and SDL's own: SDL then took its size
-        // from a failed request.
+        if (window_)
+            target_->Watch(window_);
+        // Gone between the look above and SDL's own: SDL then fails, or takes
+        // the window's size from a request that failed.
         if (target_->Gone()) {
             error = std::string("there is no window ") + hex + " to draw into";
+            return false;
+        }
+        if (!window_) {
+            error = std::string("cannot draw into the window ") + hex + ": " + SDL_GetError();
             return false;
         }
         SDL_GetWindowSize(window_, &screen_.width, &screen_.height);
@@ -435,6 +436,8 @@ void SdlBackend::Take(const SDL_Event& event, std::vector<Event>& events)
     case SDL_SYSWMEVENT:
         if (target_)
             target_->See(event);
+        if (picture_)
+            picture_->See(event);
         if (const std::optional<X11Key> key = KeyOf(event)) {
             Event e{Event::Kind::Key};
             e.key = uint16_t(VirtualKey(key->key));

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -121,6 +122,138 @@ std::vector<RECT> Merged(std::vector<RECT> rects)
     return out;
 }
 
+// The pixels of `rects` as rectangles that do not overlap, as a clip is
+// given: the spans of each slab of rows, slabs of the same spans made one.
+std::vector<RECT> Disjoint(std::vector<RECT> rects)
+{
+    // A scroll's steps change much the same columns a row apart: those
+    // that meet are one first.
+    std::sort(rects.begin(), rects.end(), [](const RECT& a, const RECT& b) {
+        return std::tie(a.left, a.right, a.top) < std::tie(b.left, b.right, b.top);
+    });
+    size_t kept = 0;
+    for (const RECT& r : rects)
+        if (kept && rects[kept - 1].left == r.left && rects[kept - 1].right == r.right &&
+            rects[kept - 1].bottom >= r.top)
+            rects[kept - 1].bottom = std::max(rects[kept - 1].bottom, r.bottom);
+        else
+            rects[kept++] = r;
+    rects.resize(kept);
+    std::vector<LONG> edges;
+    for (const RECT& r : rects) {
+        edges.push_back(r.top);
+        edges.push_back(r.bottom);
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::vector<RECT> out;
+    size_t slab = 0; // where the slab above begins in `out`
+    std::vector<RECT> spans, row;
+    for (size_t i = 0; i + 1 < edges.size(); ++i) {
+        const LONG top = edges[i], bottom = edges[i + 1];
+        spans.clear();
+        row.clear();
+        for (const RECT& r : rects)
+            if (r.top <= top && r.bottom >= bottom && r.left < r.right)
+                spans.push_back(RECT{r.left, top, r.right, bottom});
+        std::sort(spans.begin(), spans.end(), [](const RECT& a, const RECT& b) { return a.left < b.left; });
+        for (const RECT& r : spans)
+            if (!row.empty() && r.left <= row.back().right)
+                row.back().right = std::max(row.back().right, r.right);
+            else
+                row.push_back(r);
+        const bool same =
+            !row.empty() && out.size() - slab == row.size() && out.back().bottom == top &&
+            std::equal(row.begin(), row.end(), out.begin() + long(slab),
+                       [](const RECT& a, const RECT& b) { return a.left == b.left && a.right == b.right; });
+        if (same) {
+            for (size_t j = slab; j < out.size(); ++j)
+                out[j].bottom = bottom;
+        } else if (!row.empty()) {
+            slab = out.size();
+            out.insert(out.end(), row.begin(), row.end());
+        }
+    }
+    return out;
+}
+
+// The rectangle of a window in the root's coordinates.
+bool RootRect(::Display* d, Window w, Window root, const XWindowAttributes& a, RECT& out)
+{
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(d, w, root, 0, 0, &x, &y, &child))
+        return false;
+    out = RectAt(x, y, a.width, a.height);
+    return true;
+}
+
+bool Uncovered(::Display* d, Window w)
+{
+    XWindowAttributes a;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable ||
+        !XQueryTree(d, w, &root, &parent, &children, &n))
+        return false;
+    bool clear = true;
+    for (unsigned i = 0; i < n; ++i) {
+        XWindowAttributes c;
+        if (XGetWindowAttributes(d, children[i], &c) && c.map_state == IsViewable)
+            clear = false; // a child of its own hides part of it
+    }
+    if (children)
+        XFree(children);
+    RECT mine;
+    if (!RootRect(d, w, root, a, mine))
+        return false;
+    for (Window at = w; clear && at != root; at = parent) {
+        Window top = 0;
+        children = nullptr;
+        if (!XQueryTree(d, at, &top, &parent, &children, &n))
+            return false;
+        if (children)
+            XFree(children);
+        XWindowAttributes p;
+        RECT inside;
+        children = nullptr;
+        if (!XGetWindowAttributes(d, parent, &p) || !RootRect(d, parent, root, p, inside) ||
+            !XQueryTree(d, parent, &top, &top, &children, &n))
+            return false;
+        clear = Contains(inside, mine);
+        // The windows after it among its siblings lie above it.
+        bool above = false;
+        for (unsigned i = 0; clear && i < n; ++i) {
+            XWindowAttributes s;
+            if (children[i] == at)
+                above = true;
+            else if (above && XGetWindowAttributes(d, children[i], &s) && s.map_state == IsViewable &&
+                     s.c_class == InputOutput &&
+                     !IsEmpty(Intersect(mine, RectAt(inside.left + s.x, inside.top + s.y, s.width + 2 * s.border_width,
+                                                     s.height + 2 * s.border_width))))
+                clear = false;
+        }
+        if (children)
+            XFree(children);
+    }
+    return clear;
+}
+
+// Whether all of the window shows on the screen: inside each of its
+// ancestors and the screen, nothing over it at any level, no child of its
+// own. Only then may it be copied from: the server keeps nothing of what is
+// hidden. A window looked at here may go meanwhile; its error is no one's.
+bool WholeOnScreen(::Display* d, Window w)
+{
+    XSync(d, False);
+    g_refused = false;
+    const XErrorHandler previous = XSetErrorHandler(Refused);
+    const bool whole = Uncovered(d, w);
+    XSync(d, False);
+    XSetErrorHandler(previous);
+    return whole && !g_refused;
+}
+
 } // namespace
 
 // A frame of at most this many pixels goes through the socket: the server
@@ -139,6 +272,9 @@ struct X11Picture::Server {
     ::Display* display = nullptr;
     Window window = 0;
     GC gc = nullptr;
+    GC copier = nullptr;          // the window onto itself, clipped to what a scroll changes
+    bool unobscured = true;       // as the server last said
+    bool whole = false;           // and all of the window shows on the screen
     unsigned long awaited = 0;    // the last request that reads the shared image
     std::vector<uint32_t> pixels; // the desktop's pixels, one real pixel each
     XImage* image = nullptr;      // they, as the socket sends them
@@ -162,6 +298,8 @@ struct X11Picture::Server {
             XFreePixmap(display, pixmap);
         if (display && gc)
             XFreeGC(display, gc);
+        if (display && copier)
+            XFreeGC(display, copier);
         if (display)
             XFlush(display);
     }
@@ -253,6 +391,41 @@ struct X11Picture::Server {
             Catch(trace);
     }
 
+    // The window's pixels that a scroll changed, copied from where the
+    // window shows them already (view `v` at scale k); what the move brings
+    // in from outside its area goes to `shown`, to be scaled from the pixmap.
+    void CopyOnWindow(const OneMove& net, const std::vector<RECT>& changed, const ScreenRect& v, int k,
+                      std::vector<RECT>& shown, RequestTrace* trace)
+    {
+        const RECT kept = RectAt(net.kept.x, net.kept.y, net.kept.width, net.kept.height);
+        std::vector<RECT> inside;
+        for (const RECT& r : changed) {
+            const std::vector<RECT> rest = Outside(r, kept);
+            shown.insert(shown.end(), rest.begin(), rest.end());
+            if (const RECT c = Intersect(r, kept); !IsEmpty(c))
+                inside.push_back(c);
+        }
+        std::vector<XRectangle> clip;
+        RECT bound{};
+        for (const RECT& c : Disjoint(std::move(inside))) {
+            bound = clip.empty() ? c : Bound(bound, c);
+            clip.push_back(XRectangle{short(v.x + k * c.left), short(v.y + k * c.top),
+                                      (unsigned short)(k * (c.right - c.left)),
+                                      (unsigned short)(k * (c.bottom - c.top))});
+            if (trace)
+                trace->Sent('k', {clip.back().x, clip.back().y, clip.back().width, clip.back().height});
+        }
+        if (clip.empty())
+            return;
+        // One copy, clipped to the changed pixels: the server orders its rows.
+        XSetClipRectangles(display, copier, 0, 0, clip.data(), int(clip.size()), Unsorted);
+        const int x = v.x + k * bound.left, y = v.y + k * bound.top;
+        const int w = k * (bound.right - bound.left), h = k * (bound.bottom - bound.top);
+        XCopyArea(display, window, window, copier, x - k * net.dx, y - k * net.dy, unsigned(w), unsigned(h), x, y);
+        if (trace)
+            trace->Sent('C', {x - k * net.dx, y - k * net.dy, w, h, x, y});
+    }
+
     std::vector<RECT> behind; // where the pixmap lags the desktop's pixels
 };
 
@@ -296,6 +469,11 @@ std::unique_ptr<X11Picture> X11Picture::Make(SDL_Window* window, Extent screen, 
     XGCValues values{};
     values.graphics_exposures = False;
     s->gc = XCreateGC(s->display, s->window, GCGraphicsExposures, &values);
+    s->copier = XCreateGC(s->display, s->window, GCGraphicsExposures, &values);
+    // What the window shows is copied within it only while all of it is
+    // seen: the server says when that changes, and is asked once now.
+    XSelectInput(s->display, s->window, a.your_event_mask | VisibilityChangeMask);
+    s->whole = WholeOnScreen(s->display, s->window);
     s->pixmap = XCreatePixmap(s->display, s->window, unsigned(d.width), unsigned(d.height), unsigned(a.depth));
     s->source = XRenderCreatePicture(s->display, s->pixmap, format, 0, nullptr);
     s->target = XRenderCreatePicture(s->display, s->window, format, 0, nullptr);
@@ -335,14 +513,33 @@ void X11Picture::Forget(bool settle)
     if (settle)
         XSync(server_->display, False);
     // A GC outlives the window it was made for, and its memory is ours.
-    if (server_->gc)
-        XFreeGC(server_->display, server_->gc);
-    server_->gc = nullptr;
+    for (GC* gc : {&server_->gc, &server_->copier}) {
+        if (*gc)
+            XFreeGC(server_->display, *gc);
+        *gc = nullptr;
+    }
     server_->display = nullptr;
     server_->desktop.display = nullptr;
 }
 
 void X11Picture::Touch(const RECT& r) { frame_->Touch(r); }
+
+void X11Picture::See(const SDL_Event& event)
+{
+    Server& s = *server_;
+    if (!s.display || event.type != SDL_SYSWMEVENT || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+        return;
+    const XEvent& x = event.syswm.msg->msg.x11.event;
+    if (x.type == VisibilityNotify && x.xvisibility.window == s.window)
+        s.unobscured = x.xvisibility.state == VisibilityUnobscured;
+    else if (x.type != ConfigureNotify || x.xconfigure.window != s.window)
+        return;
+    const bool was = s.whole;
+    s.whole = s.unobscured && WholeOnScreen(s.display, s.window);
+    // Copies sent before the news came may have read what was hidden.
+    if (was && !s.whole)
+        TouchAll();
+}
 
 void X11Picture::Scroll(const RECT& area, int dx, int dy) { frame_->Scroll(area, dx, dy); }
 
@@ -396,6 +593,11 @@ void X11Picture::PresentLarge(const std::vector<Moved>& moves, const std::vector
     // The desktop's rectangles to be scaled onto the window once the
     // pixmap holds them.
     std::vector<RECT> shown;
+    // While all of the window is seen, what a scroll changes is copied from
+    // where the window shows it already, at the frame's whole move: a copy
+    // costs the server less than its scaling.
+    const std::optional<OneMove> net = s.whole ? AsOneMove(moves) : std::nullopt;
+    std::vector<RECT> copied;
     for (const Moved& m : moves) {
         const ScreenRect& t = m.to;
         XCopyArea(s.display, s.pixmap, s.pixmap, s.gc, t.x - m.dx, t.y - m.dy, unsigned(t.width), unsigned(t.height),
@@ -403,8 +605,10 @@ void X11Picture::PresentLarge(const std::vector<Moved>& moves, const std::vector
         if (trace)
             trace->Sent('c', {t.x - m.dx, t.y - m.dy, t.width, t.height, t.x, t.y});
         for (const ScreenRect& c : m.changed)
-            shown.push_back(RectAt(c.x, c.y, c.width, c.height));
+            (net ? copied : shown).push_back(RectAt(c.x, c.y, c.width, c.height));
     }
+    if (net)
+        s.CopyOnWindow(*net, copied, v, k, shown, trace);
     // A rectangle of one colour (a black first frame, a place cleared) is
     // the server's to fill.
     for (size_t i = 0; i < filled.size(); ++i) {

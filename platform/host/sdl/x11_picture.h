@@ -4,7 +4,9 @@
 // one from shared memory), and the X server scales each changed rectangle
 // onto the window by the placement's whole factor (RENDER, nearest pixel),
 // or, small at x1 and x2, the program does; a scroll is a copy within the
-// pixmap. The program then holds the
+// pixmap and, while all of the window is seen, one within the window of
+// the pixels it changes, which costs the server less than scaling them
+// again. The program then holds the
 // desktop's pixels, not the screen's (4 MB rather than 33 MB at 3840 x 2160),
 // a frame sends a sixteenth of the pixels at x4, nothing comes back from the
 // server for a frame, and only a large frame that follows another before the
@@ -42,6 +44,9 @@ public:
     void Scroll(const RECT& area, int dx, int dy);
     // The whole window must be drawn again (an expose).
     void TouchAll();
+    // Looks at one of SDL's system events: the window's being seen whole,
+    // which lets a scroll be copied within it.
+    void See(const SDL_Event& event);
     bool Pending(const Display& display) const;
     void Present(const Display& display);
     // The picture on the window, whose errors are the window's.
