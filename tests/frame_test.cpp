@@ -371,6 +371,11 @@ TEST(Frame, WhatIsSentEqualsAConversionOfTheWholeDisplay)
              s.Scroll(area, 0, -2);
              s.Scroll(area, 0, 1);
          }},
+        {"two areas scrolled up in one frame, followed",
+         [](Shown& s) {
+             s.Scroll(RECT{30, 40, 330, 200}, 0, -1);
+             s.Scroll(RECT{100, 60, 400, 220}, 0, -2);
+         }},
         {"scrolled by more than half the area",
          [](Shown& s) {
              s.Scroll(RECT{0, 50, s.Width(), 150}, 0, -70);

@@ -541,7 +541,14 @@ void X11Picture::See(const SDL_Event& event)
         TouchAll();
 }
 
-void X11Picture::Scroll(const RECT& area, int dx, int dy) { frame_->Scroll(area, dx, dy); }
+void X11Picture::Scroll(const RECT& area, int dx, int dy)
+{
+    // The pixmap catches up while the program's pixels still hold what the
+    // window shows: the frame that shows the scroll converts its own writes
+    // into them before the pixmap's copy moves what lay there.
+    server_->Catch(trace_.get());
+    frame_->Scroll(area, dx, dy);
+}
 
 void X11Picture::TouchAll()
 {
