@@ -135,18 +135,24 @@ bool Frame::Pending(const Display& display) const
 
 const Frame::Ground& Frame::GroundOf(int y)
 {
+    // Every row of a scrolled area is looked at for each step: a row's
+    // ground is measured once, then only looked up.
     Ground& g = ground_[size_t(y)];
-    if (g.colour == kUnknown) {
-        const int width = placement_.desktop.width;
-        const uint8_t* row = &shown_[size_t(y) * size_t(width)];
-        int left = 0, right = width;
-        while (left < width && row[left] == row[0])
-            ++left;
-        while (right > left && row[right - 1] == row[0])
-            --right;
-        g = Ground{row[0], int16_t(left < width ? left : 0), int16_t(left < width ? right : 0)};
-    }
+    if (g.colour == kUnknown)
+        g = MeasureGround(y);
     return g;
+}
+
+Frame::Ground Frame::MeasureGround(int y) const
+{
+    const int width = placement_.desktop.width;
+    const uint8_t* row = &shown_[size_t(y) * size_t(width)];
+    int left = 0, right = width;
+    while (left < width && row[left] == row[0])
+        ++left;
+    while (right > left && row[right - 1] == row[0])
+        --right;
+    return Ground{row[0], int16_t(left < width ? left : 0), int16_t(left < width ? right : 0)};
 }
 
 // Where in `area` (whole rows) a move by dy changes anything: the pixels of
@@ -155,16 +161,10 @@ const Frame::Ground& Frame::GroundOf(int y)
 std::vector<RECT> Frame::Bands(const RECT& area, int dy)
 {
     constexpr int kGapRows = 8;
-    // Every row of the area is looked at for each step of a scroll: the
-    // ground known already is taken without a call.
-    auto ground = [&](int row) -> const Ground& {
-        const Ground& g = ground_[size_t(row)];
-        return g.colour != kUnknown ? g : GroundOf(row);
-    };
     std::vector<RECT> bands;
     for (int y = std::max(area.top, area.top + dy); y < std::min(area.bottom, area.bottom + dy); ++y) {
-        const Ground& to = ground(y);
-        const Ground& from = ground(y - dy);
+        const Ground& to = GroundOf(y);
+        const Ground& from = GroundOf(y - dy);
         RECT changes{area.left, y, area.right, y + 1};
         if (to.colour == from.colour) {
             if (to.left == to.right && from.left == from.right)

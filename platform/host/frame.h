@@ -99,6 +99,7 @@ private:
         int16_t right = 0;
     };
     const Ground& GroundOf(int y);
+    Ground MeasureGround(int y) const;
     std::vector<RECT> Bands(const RECT& area, int dy);
     void ApplyMoves(uint8_t* pixels, int pitch, std::vector<Moved>* moves, std::vector<ScreenRect>& changed);
     void FindWrites(const Display& display, std::vector<RECT>& areas);
