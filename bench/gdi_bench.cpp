@@ -1,4 +1,5 @@
 #include "platform/display.h"
+#include "platform/testing.h"
 #include "sprite/sprite.h"
 
 #include <benchmark/benchmark.h>
@@ -25,6 +26,43 @@ void SpriteMoveTo(benchmark::State& state)
     platform::RemoveDisplay();
 }
 BENCHMARK(SpriteMoveTo);
+
+// The saver's own glide step: a character of its 20-pixel font in the
+// quotation's palette of reserved colours, on the 960 x 540 desktop of a
+// 1080p screen, moving a pixel or two each way as a glide does.
+void SaverSpriteMoveTo(benchmark::State& state)
+{
+    platform::InstallDisplay(960, 540);
+    HWND hwnd = platform::CreateTestWindow(reinterpret_cast<HINSTANCE>(uintptr_t(1)));
+    HDC hdc = GetDC(hwnd);
+    struct {
+        LOGPALETTE head;
+        PALETTEENTRY more[2];
+    } lp = {{0x300, 3, {{255, 0, 0, PC_RESERVED}}}, {{0, 255, 0, PC_RESERVED}, {255, 255, 0, PC_RESERVED}}};
+    HPALETTE hpal = CreatePalette(&lp.head);
+    HPALETTE hpalOld = SelectPalette(hdc, hpal, FALSE);
+    RealizePalette(hdc);
+    HFONT font = CreateFont(-20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "arial");
+    {
+        CCharSprite sprite(hdc, font, 'e', PALETTEINDEX(0), hpal);
+        sprite.Show(hdc, 400, 300);
+        short x = 400, y = 300;
+        for (auto _ : state) {
+            x = short(x == 400 ? 402 : 400);
+            y = short(y == 300 ? 299 : 300);
+            sprite.MoveTo(hdc, x, y);
+        }
+        state.counters["width"] = sprite.GetWidth();
+        state.counters["height"] = sprite.GetHeight();
+    }
+    DeleteObject(font);
+    SelectPalette(hdc, hpalOld, FALSE);
+    DeleteObject(hpal);
+    ReleaseDC(hwnd, hdc);
+    platform::DestroyTestWindow(hwnd);
+    platform::RemoveDisplay();
+}
+BENCHMARK(SaverSpriteMoveTo);
 
 // A whole-screen copy into a bitmap, against a plain memcpy of the same bytes.
 void ScreenToBitmapCopy(benchmark::State& state)

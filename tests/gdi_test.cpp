@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 enum class Format { Colour, Mono };
@@ -90,6 +92,109 @@ TEST_P(BlitTest, OnePixel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, BlitTest, ::testing::ValuesIn(kBlitCases), NameOfCase());
+
+// Where a block goes: between bitmaps from one column to another (row by
+// row), between whole bitmaps (their rows as one run), onto the screen, or
+// from it.
+enum class Place { Columns, Whole, ToScreen, FromScreen };
+
+constexpr int kBlockRows = 3;
+uint8_t ColourAt(int x, int y, int seed)
+{
+    return uint8_t((x + y * 5 + seed) % 4 == 0 ? 0 : 1 + (x * 7 + y * 13 + seed) % 250);
+}
+uint8_t MonoAt(int x, int y, int seed) { return uint8_t((x * 3 + y + seed) % 5 < 2 ? 1 : 0); }
+
+// A bitmap of three rows, its pixels from a pattern, selected in a new DC.
+struct BlockSide {
+    HDC dc;
+    HBITMAP hbm;
+    HGDIOBJ old;
+    BlockSide(HDC screen, Format f, int w, int seed)
+        : dc(CreateCompatibleDC(screen)), hbm(CreateCompatibleBitmap(f == Format::Colour ? screen : dc, w, kBlockRows))
+    {
+        std::vector<uint8_t> v;
+        for (int y = 0; y < kBlockRows; ++y)
+            for (int x = 0; x < w; ++x)
+                v.push_back(f == Format::Colour ? ColourAt(x, y, seed) : MonoAt(x, y, seed));
+        WritePixels(hbm, v);
+        old = SelectObject(dc, hbm);
+        SetBkColor(dc, RGB(0, 0, 0));
+        SetTextColor(dc, RGB(255, 0, 0));
+    }
+    ~BlockSide()
+    {
+        SelectObject(dc, old);
+        DeleteObject(hbm);
+        DeleteDC(dc);
+    }
+};
+
+// One block through BitBlt, each of its pixels and those beside it checked.
+void CheckBlock(TestScreen& screen, int w, Place place, Format sf, Format df, DWORD rop)
+{
+    SCOPED_TRACE(testing::Message() << "width " << w << ", place " << int(place) << ", from " << int(sf) << " to "
+                                    << int(df) << ", rop " << rop);
+    for (int y = 0; y < screen.display().Height(); ++y)
+        for (int x = 0; x < screen.display().Width(); ++x)
+            screen.Set(x, y, ColourAt(x, y, 3));
+    // Bitmaps a column or two wider on each side, but for whole ones.
+    const int bw = place == Place::Whole ? w : w + 3;
+    const bool fromScreen = place == Place::FromScreen, toScreen = place == Place::ToScreen;
+    std::optional<BlockSide> from, to;
+    if (!fromScreen)
+        from.emplace(screen.hdc, sf, bw, 1);
+    if (!toScreen)
+        to.emplace(screen.hdc, df, bw, 2);
+    const int fromX = fromScreen ? 3 : place == Place::Columns ? 2 : 0, fromY = fromScreen ? 2 : 0;
+    const int toX = toScreen ? 5 : place == Place::Columns ? 1 : 0, toY = toScreen ? 1 : 0;
+    const auto sourceAt = [&](int x, int y) {
+        return fromScreen ? ColourAt(x, y, 3) : sf == Format::Colour ? ColourAt(x, y, 1) : MonoAt(x, y, 1);
+    };
+    const auto destAt = [&](int x, int y) {
+        return toScreen ? ColourAt(x, y, 3) : df == Format::Colour ? ColourAt(x, y, 2) : MonoAt(x, y, 2);
+    };
+
+    ASSERT_TRUE(BitBlt(toScreen ? screen.hdc : to->dc, toX, toY, w, kBlockRows, fromScreen ? screen.hdc : from->dc,
+                       fromX, fromY, rop));
+
+    // Every DC's background is black (0) and its text red (249).
+    const std::vector<uint8_t> bitmap = toScreen ? std::vector<uint8_t>() : ReadPixels(to->hbm);
+    for (int y = toY; y < toY + kBlockRows; ++y)
+        for (int x = toScreen ? toX - 1 : 0; x < (toScreen ? toX + w + 1 : bw); ++x) {
+            uint8_t expected = destAt(x, y);
+            if (x >= toX && x < toX + w) {
+                uint8_t in = sourceAt(fromX + x - toX, fromY + y - toY);
+                if (sf == Format::Colour && df == Format::Mono)
+                    in = in == 0 ? 1 : 0;
+                else if (sf == Format::Mono && df == Format::Colour)
+                    in = in ? 0 : 249;
+                expected = rop == SRCCOPY ? in : rop == SRCAND ? expected & in : expected | in;
+            }
+            const uint8_t got = toScreen ? screen.At(x, y) : bitmap[size_t(y * bw + x)];
+            ASSERT_EQ(got, expected) << "at " << x << ", " << y;
+        }
+}
+
+// Blocks of every width that the blitter treats apart (rows of one chunk,
+// of two overlapping chunks, the long rows' loop, whole bitmaps as one run),
+// in every pairing of formats and operations, each pixel by the rules that
+// the one-pixel cases show.
+TEST(Gdi, BlocksOfEveryWidthFollowThePixelRules)
+{
+    TestScreen screen(80, 6);
+    SetBkColor(screen.hdc, RGB(0, 0, 0));
+    SetTextColor(screen.hdc, RGB(255, 0, 0));
+    for (const int w : {1, 3, 4, 5, 7, 8, 11, 15, 16, 17, 24, 31, 32, 33, 70})
+        for (const Place place : {Place::Columns, Place::Whole, Place::ToScreen, Place::FromScreen})
+            for (const Format sf : {Format::Colour, Format::Mono})
+                for (const Format df : {Format::Colour, Format::Mono})
+                    for (const DWORD rop : {SRCCOPY, SRCAND, SRCPAINT})
+                        if ((place != Place::ToScreen || df == Format::Colour) &&
+                            (place != Place::FromScreen || sf == Format::Colour))
+                            CheckBlock(screen, w, place, sf, df, rop);
+    EXPECT_EQ(platform::LiveGdiObjects(), 1u) << "only the screen DC";
+}
 
 // Black image pixels leave the destination as it was; every other pixel
 // replaces it exactly, by a mask made from the image.

@@ -6,88 +6,175 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace platform::gdi {
 
 namespace {
 
-// Each raster operation is one row kernel over the index bits, applied to a
-// block of rows with the loop and the kernel compiled together.
-// Staging keeps every source row apart from its destination.
-struct Copy { // D = S
-    static void Row(uint8_t* __restrict d, const uint8_t* __restrict s, int n)
+// What a source pixel brings to the destination. Colour to monochrome: the
+// source DC's background colour becomes 1, every other pixel 0. Monochrome to
+// colour: 1 becomes the destination DC's background colour, 0 its text
+// colour. Both are worked out once a blit, from the DCs' colours.
+enum class Source { AsIs, ToMono, FromMono };
+struct Conversion {
+    Source source = Source::AsIs;
+    uint8_t background = 0; // ToMono: the source colour that becomes 1
+    uint8_t zero = 0;       // FromMono: what 0 becomes
+    uint8_t flip = 0;       // FromMono: what turns 0's colour into 1's
+
+    template <Source S>
+    uint8_t Of(uint8_t pixel) const
     {
-        // Character-sized rows are short; two overlapping fixed-size moves
-        // copy them without a call.
-        if (n >= 16 && n <= 32) {
-            std::memcpy(d, s, 16);
-            std::memcpy(d + n - 16, s + n - 16, 16);
-        } else if (n >= 8 && n < 16) {
-            std::memcpy(d, s, 8);
-            std::memcpy(d + n - 8, s + n - 8, 8);
-        } else if (n < 8) {
-            for (int i = 0; i < n; ++i)
-                d[i] = s[i];
-        } else {
-            std::memcpy(d, s, size_t(n));
-        }
-    }
-};
-struct And { // D = D & S
-    static void Row(uint8_t* __restrict d, const uint8_t* __restrict s, int n)
-    {
-        for (int i = 0; i < n; ++i)
-            d[i] &= s[i];
-    }
-};
-struct Or { // D = D | S
-    static void Row(uint8_t* __restrict d, const uint8_t* __restrict s, int n)
-    {
-        for (int i = 0; i < n; ++i)
-            d[i] |= s[i];
+        if constexpr (S == Source::ToMono)
+            return pixel == background ? 1 : 0;
+        else if constexpr (S == Source::FromMono)
+            return uint8_t(zero ^ (flip & -(pixel & 1))); // no lookup, so that it vectorises
+        else
+            return pixel;
     }
 };
 
-using RowKernel = void (*)(uint8_t* d, const uint8_t* s, int n);
-using BlockKernel = void (*)(const Surface& d, int x, int y, const Surface& s, int xs, int ys, int rows, int n,
-                             bool upward);
+// The raster operations, as what each makes of a destination and a source
+// pixel.
+struct Copy { // D = S
+    static uint8_t Of(uint8_t, uint8_t s) { return s; }
+};
+struct And { // D = D & S
+    static uint8_t Of(uint8_t d, uint8_t s) { return d & s; }
+};
+struct Or { // D = D | S
+    static uint8_t Of(uint8_t d, uint8_t s) { return d | s; }
+};
+
+// N pixels of a row at once, all read before any is written.
+template <class Op, Source S, size_t N>
+struct Chunk {
+    uint8_t d[N];
+    uint8_t s[N];
+
+    void Load(const uint8_t* to, const uint8_t* from)
+    {
+        if constexpr (!std::is_same_v<Op, Copy>)
+            std::memcpy(d, to, N);
+        std::memcpy(s, from, N);
+    }
+    void Apply(const Conversion& k)
+    {
+        for (size_t i = 0; i < N; ++i)
+            d[i] = Op::Of(d[i], k.Of<S>(s[i]));
+    }
+    void Store(uint8_t* to) const { std::memcpy(to, d, N); }
+};
+
+// A row of N to 2N pixels as two chunks, the second overlapping the first:
+// every operation here gives the same when applied twice, and both chunks
+// are read before either is written, so no load waits on a store of the row.
+template <class Op, Source S, size_t N>
+struct Pair {
+    static void Row(uint8_t* __restrict d, const uint8_t* __restrict s, int n, const Conversion& k)
+    {
+        Chunk<Op, S, N> first, last;
+        first.Load(d, s);
+        const int at = n - int(N);
+        last.Load(d + at, s + at);
+        first.Apply(k);
+        last.Apply(k);
+        first.Store(d);
+        last.Store(d + at);
+    }
+};
+
+// Any number of pixels, one at a time as the compiler sees fit.
+template <class Op, Source S>
+struct Loop {
+    static void Row(uint8_t* __restrict d, const uint8_t* __restrict s, int n, const Conversion& k)
+    {
+        for (int i = 0; i < n; ++i)
+            d[i] = Op::Of(d[i], k.Of<S>(s[i]));
+    }
+};
+
+// Which kernel a row of n pixels takes: character-sized rows are short, and
+// take fixed-size chunks without a loop.
+template <class Op, Source S, class Then>
+void ByWidth(int n, Then then)
+{
+    if (n > 32)
+        then(Loop<Op, S>{});
+    else if (n >= 16)
+        then(Pair<Op, S, 16>{});
+    else if (n >= 8)
+        then(Pair<Op, S, 8>{});
+    else if (n >= 4)
+        then(Pair<Op, S, 4>{});
+    else
+        then(Loop<Op, S>{});
+}
+
+// One row of a raster operation, the source converted on the way: one pass.
+template <class Op, Source S>
+void Row(uint8_t* __restrict d, const uint8_t* __restrict s, int n, const Conversion& c)
+{
+    const Conversion k = c; // held in registers across the row
+    ByWidth<Op, S>(n, [&](auto kernel) { kernel.Row(d, s, n, k); });
+}
 
 // Rows of one side in order: a bitmap's by stepping, the screen's through
 // its row table.
 struct RowWalk {
-    const Surface& surface;
-    int x;
-    int y;
-    uint8_t* Row(int r) const
+    uint8_t* const* table = nullptr; // the screen's rows from the first, else null
+    uint8_t* first = nullptr;        // a bitmap's first pixel
+    ptrdiff_t step = 0;              // the screen's column, else a bitmap's stride
+    RowWalk(const Surface& s, int x, int y)
     {
-        return surface.rows ? surface.rows[surface.top + y + r] + surface.left + x
-                            : surface.bits + ptrdiff_t(y + r) * surface.stride + x;
+        if (s.rows) {
+            table = s.rows + s.top + y;
+            step = s.left + x;
+        } else {
+            first = s.bits + ptrdiff_t(y) * s.stride + x;
+            step = s.stride;
+        }
     }
+    uint8_t* Row(int r) const { return table ? table[r] + step : first + r * step; }
 };
 
-template <class Op>
-void Block(const Surface& d, int x, int y, const Surface& s, int xs, int ys, int rows, int n, bool upward)
+// A block of rows between two different surfaces, the loop and the row
+// compiled together.
+using BlockKernel = void (*)(const Surface& d, int x, int y, const Surface& s, int xs, int ys, int rows, int n,
+                             const Conversion& c);
+template <class Op, Source S>
+void Block(const Surface& d, int x, int y, const Surface& s, int xs, int ys, int rows, int n, const Conversion& c)
 {
-    const RowWalk out{d, x, y}, in{s, xs, ys};
-    if (upward) {
-        for (int r = rows - 1; r >= 0; --r)
-            Op::Row(out.Row(r), in.Row(r), n);
-    } else {
+    const RowWalk out(d, x, y), in(s, xs, ys);
+    const Conversion k = c;
+    ByWidth<Op, S>(n, [&](auto kernel) {
         for (int r = 0; r < rows; ++r)
-            Op::Row(out.Row(r), in.Row(r), n);
-    }
+            kernel.Row(out.Row(r), in.Row(r), n, k);
+    });
 }
+
+// Within one surface no format changes; rows go through a scratch row, in
+// the order that reads each source row before it is overwritten.
+using RowKernel = void (*)(uint8_t* d, const uint8_t* s, int n, const Conversion& c);
+
+template <class Op>
+struct Kernels {
+    static constexpr RowKernel row = Row<Op, Source::AsIs>;
+    static constexpr BlockKernel block[3] = {Block<Op, Source::AsIs>, Block<Op, Source::ToMono>,
+                                             Block<Op, Source::FromMono>};
+};
 
 struct RasterOp {
     DWORD code;
     RowKernel row;
-    BlockKernel block;
+    const BlockKernel* block; // by Source
 };
 constexpr RasterOp kRasterOps[] = {
-    {SRCCOPY, Copy::Row, Block<Copy>},
-    {SRCAND, And::Row, Block<And>},
-    {SRCPAINT, Or::Row, Block<Or>},
+    {SRCCOPY, Kernels<Copy>::row, Kernels<Copy>::block},
+    {SRCAND, Kernels<And>::row, Kernels<And>::block},
+    {SRCPAINT, Kernels<Or>::row, Kernels<Or>::block},
 };
 
 const RasterOp* RasterOpFor(DWORD rop)
@@ -97,28 +184,6 @@ const RasterOp* RasterOpFor(DWORD rop)
             return &op;
     return nullptr;
 }
-
-// Colour to monochrome: the source DC's background colour becomes 1, every
-// other pixel 0. Monochrome to colour: 1 becomes the destination DC's
-// background colour, 0 its text colour.
-struct Conversion {
-    enum class Mode { None, ColourToMono, MonoToColour } mode = Mode::None;
-    uint8_t background = 0;
-    uint8_t table[2] = {0, 0};
-
-    void Row(uint8_t* __restrict out, const uint8_t* __restrict in, int n) const
-    {
-        if (mode == Mode::ColourToMono) {
-            for (int i = 0; i < n; ++i)
-                out[i] = in[i] == background ? 1 : 0;
-        } else {
-            // table[bit], written without a lookup so that it vectorises.
-            const uint8_t zero = table[0], flip = uint8_t(table[0] ^ table[1]);
-            for (int i = 0; i < n; ++i)
-                out[i] = uint8_t(zero ^ (flip & -(in[i] & 1)));
-        }
-    }
-};
 
 } // namespace
 } // namespace platform::gdi
@@ -165,42 +230,33 @@ BOOL BitBlt(HDC hdcDst, int x, int y, int cx, int cy, HDC hdcSrc, int xSrc, int 
 
     Conversion conversion;
     if (!s.mono && d.mono) {
-        conversion.mode = Conversion::Mode::ColourToMono;
+        conversion.source = Source::ToMono;
         conversion.background = ResolveColour(*src, src->bkColor);
     } else if (s.mono && !d.mono) {
-        conversion.mode = Conversion::Mode::MonoToColour;
-        conversion.table[0] = ResolveColour(*dst, dst->textColor);
-        conversion.table[1] = ResolveColour(*dst, dst->bkColor);
+        conversion.source = Source::FromMono;
+        conversion.zero = ResolveColour(*dst, dst->textColor);
+        conversion.flip = uint8_t(conversion.zero ^ ResolveColour(*dst, dst->bkColor));
     }
 
     // Source and destination in the same pixels (the screen, or one bitmap):
     // walk the rows so that no source row is overwritten before it is read.
     const bool samePixels = (d.bits && d.bits == s.bits) || (d.screen && s.screen);
-    const bool upward = samePixels && ySrc < y;
-    const bool staged = conversion.mode != Conversion::Mode::None || samePixels;
-    // Whole rows of two unpadded bitmaps are one run of bytes: small sprite
-    // bitmaps then cost one kernel call, not one a row.
-    int rows = cy, run = cx;
-    if (!d.screen && !s.screen && !samePixels && cx == d.width && cx == s.width) {
-        run = cx * cy;
-        rows = 1;
-    }
-    static thread_local std::vector<uint8_t> scratch;
-    if (staged && scratch.size() < size_t(run))
-        scratch.resize(size_t(run));
-
-    if (!staged) {
-        op->block(d, x, y, s, xSrc, ySrc, rows, run, upward);
-    } else {
-        for (int i = 0; i < rows; ++i) {
-            const int r = upward ? rows - 1 - i : i;
-            const uint8_t* in = s.Row(ySrc + r) + xSrc;
-            if (conversion.mode != Conversion::Mode::None)
-                conversion.Row(scratch.data(), in, run);
-            else
-                std::memcpy(scratch.data(), in, size_t(run));
-            op->row(d.Row(y + r) + x, scratch.data(), run);
+    if (samePixels) {
+        static thread_local std::vector<uint8_t> scratch;
+        if (scratch.size() < size_t(cx))
+            scratch.resize(size_t(cx));
+        const bool upward = ySrc < y;
+        for (int i = 0; i < cy; ++i) {
+            const int r = upward ? cy - 1 - i : i;
+            std::memcpy(scratch.data(), s.Row(ySrc + r) + xSrc, size_t(cx));
+            op->row(d.Row(y + r) + x, scratch.data(), cx, conversion);
         }
+    } else if (!d.screen && !s.screen && cx == d.width && cx == s.width) {
+        // Whole rows of two unpadded bitmaps are one run of bytes: small
+        // sprite bitmaps then cost one kernel call, not one a row.
+        op->block[int(conversion.source)](d, 0, y, s, 0, ySrc, 1, cx * cy, conversion);
+    } else {
+        op->block[int(conversion.source)](d, x, y, s, xSrc, ySrc, cy, cx, conversion);
     }
 
     d.Wrote(to);
