@@ -392,6 +392,8 @@ TEST(Gdi, ReservedPaletteEntriesAnimate)
     SelectPalette(screen.hdc, old, FALSE);
     EXPECT_TRUE(DeleteObject(hpal));
     EXPECT_EQ(screen.display().Use(slots[0]), platform::SlotUse::Free);
+    EXPECT_TRUE(DeleteObject(old)) << "the default palette: deleting it does nothing";
+    EXPECT_EQ(GetPaletteEntries(old, 0, 0, nullptr), 20u) << "and it stays";
     EXPECT_EQ(platform::LiveGdiObjects(), 1u) << "only the screen DC";
 }
 
@@ -456,6 +458,28 @@ TEST(Gdi, RgbColoursFollowTheSystemPalette)
 }
 
 // A deleted object's handle stays dead after a new object takes its slot.
+// A deleted bitmap's storage may serve the next one made: that one still
+// starts black, whatever its size and format.
+TEST(Gdi, NewBitmapsStartBlackInStorageReused)
+{
+    struct Case {
+        Format format;
+        int w, h;
+    };
+    const Case kSequence[] = {{Format::Colour, 11, 22}, {Format::Colour, 11, 22}, {Format::Mono, 11, 22},
+                              {Format::Colour, 4, 4},   {Format::Mono, 2, 3},     {Format::Colour, 30, 20}};
+    TestScreen screen(2, 2);
+    HDC mem = CreateCompatibleDC(screen.hdc);
+    for (const Case& c : kSequence) {
+        HBITMAP hbm = CreateCompatibleBitmap(c.format == Format::Colour ? screen.hdc : mem, c.w, c.h);
+        EXPECT_EQ(ReadPixels(hbm), std::vector<uint8_t>(size_t(c.w * c.h), 0)) << c.w << " x " << c.h;
+        WritePixels(hbm, std::vector<uint8_t>(size_t(c.w * c.h), c.format == Format::Colour ? 0x5A : 1));
+        EXPECT_TRUE(DeleteObject(hbm));
+    }
+    DeleteDC(mem);
+    EXPECT_EQ(platform::LiveGdiObjects(), 1u) << "only the screen DC";
+}
+
 TEST(Gdi, DeletedHandleStaysDeadWhenItsSlotIsReused)
 {
     TestScreen screen(2, 2);

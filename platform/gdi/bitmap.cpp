@@ -11,21 +11,20 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height)
         return nullptr;
     // A memory DC that still holds a monochrome bitmap makes monochrome ones.
     bool mono = false;
-    if (!dc->screen) {
-        const Bitmap* selected = FindBitmap(dc->bitmap);
-        mono = !selected || selected->mono;
-    }
+    if (!dc->screen)
+        mono = dc->bitmap.object->mono;
     if (width == 0 || height == 0) {
         // As on Windows: an empty request gives a 1 x 1 monochrome bitmap.
         width = height = 1;
         mono = true;
     }
-    auto [h, bitmap] = State().bitmaps.Allocate();
+    Objects& s = State();
+    auto [h, bitmap] = s.bitmaps.Allocate();
     bitmap->width = width;
     bitmap->height = height;
     bitmap->mono = mono;
     bitmap->selectedIn = nullptr;
-    bitmap->bits.assign(size_t(width) * size_t(height), 0);
+    s.spareBits.Fill(bitmap->bits, size_t(width) * size_t(height));
     return ToHandle<HBITMAP>(h);
 }
 

@@ -6,28 +6,28 @@ HDC NewDc(bool screen)
 {
     Objects& s = State();
     auto [h, dc] = s.dcs.Allocate();
-    *dc = Dc{};
+    // Field by field: a whole-struct copy or clear here takes a string
+    // instruction, slow to start for one small DC.
     dc->screen = screen;
-    dc->bitmap = screen ? nullptr : s.stockBitmap;
+    dc->area = RECT{};
+    dc->window = nullptr;
+    dc->bitmap = screen ? Selection<HBITMAP, Bitmap>{} : s.stockBitmap;
     dc->palette = s.stockPalette;
     dc->font = s.stockFont;
-    if (Font* font = s.fonts.Find(FromHandle(dc->font)))
-        ++font->selections;
+    dc->bkColor = RGB(255, 255, 255);
+    dc->textColor = RGB(0, 0, 0);
+    ++dc->palette.object->selections;
+    ++dc->font.object->selections;
     return ToHandle<HDC>(h);
 }
 
-void FreeDc(HDC hdc)
+void FreeDc(HDC hdc, Dc& dc)
 {
     Objects& s = State();
-    Dc* dc = FindDc(hdc);
-    if (!dc)
-        return;
-    if (Bitmap* bitmap = FindBitmap(dc->bitmap); bitmap && bitmap->selectedIn == hdc)
+    if (Bitmap* bitmap = dc.bitmap.object; bitmap && bitmap->selectedIn == hdc)
         bitmap->selectedIn = nullptr;
-    if (Palette* palette = FindPalette(dc->palette))
-        --palette->selections;
-    if (Font* font = s.fonts.Find(FromHandle(dc->font)))
-        --font->selections;
+    --dc.palette.object->selections;
+    --dc.font.object->selections;
     s.dcs.Release(FromHandle(hdc));
 }
 
@@ -47,7 +47,7 @@ BOOL DeleteDC(HDC hdc)
     Dc* dc = FindDc(hdc);
     if (!dc || dc->screen)
         return FALSE; // a DC of the display goes back through ReleaseDC
-    FreeDc(hdc);
+    FreeDc(hdc, *dc);
     return TRUE;
 }
 

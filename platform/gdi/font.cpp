@@ -9,7 +9,7 @@ namespace platform::gdi {
 
 std::shared_ptr<const FontFace> FaceOf(const Dc& dc)
 {
-    if (const Font* font = State().fonts.Find(FromHandle(dc.font)); font && font->face)
+    if (const Font* font = dc.font.object; font->face)
         return font->face;
     // A DC without a font of the program's draws with the default face.
     static const std::shared_ptr<const FontFace> standard = [] {

@@ -15,7 +15,7 @@ Objects::Objects()
     bitmap->width = bitmap->height = 1;
     bitmap->mono = true;
     bitmap->bits.assign(1, 0);
-    stockBitmap = ToHandle<HBITMAP>(bm);
+    stockBitmap = {ToHandle<HBITMAP>(bm), bitmap};
 
     auto [pal, palette] = palettes.Allocate(true);
     // The default palette names the static colours by their own slots.
@@ -23,12 +23,12 @@ Objects::Objects()
         palette->entries.push_back(platform::StaticColour(i));
         palette->slots.push_back(i < 10 ? i : Display::kStaticHigh + i - 10);
     }
-    stockPalette = ToHandle<HPALETTE>(pal);
+    stockPalette = {ToHandle<HPALETTE>(pal), palette};
 
     // The system font: the default face, chosen when first drawn with.
     auto [fo, font] = fonts.Allocate(true);
     font->logFont = LOGFONT{};
-    stockFont = ToHandle<HFONT>(fo);
+    stockFont = {ToHandle<HFONT>(fo), font};
 
     auto [br, brush] = brushes.Allocate(true);
     brush->colour = RGB(0, 0, 0);
@@ -59,26 +59,25 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj)
         Bitmap* bitmap = s.bitmaps.Find(h);
         if (!bitmap || dc->screen)
             return nullptr;
-        const bool stock = s.bitmaps.IsStock(h);
+        const bool stock = h == FromHandle(s.stockBitmap.handle);
         if (!stock && bitmap->selectedIn && bitmap->selectedIn != hdc)
             return nullptr; // a bitmap can be in one DC at a time
-        HBITMAP previous = dc->bitmap;
-        if (Bitmap* old = FindBitmap(previous); old && !s.bitmaps.IsStock(FromHandle(previous)))
-            old->selectedIn = nullptr;
+        const HBITMAP previous = dc->bitmap.handle;
+        if (previous != s.stockBitmap.handle)
+            dc->bitmap.object->selectedIn = nullptr;
         if (!stock)
             bitmap->selectedIn = hdc;
-        dc->bitmap = ToHandle<HBITMAP>(h);
+        dc->bitmap = {ToHandle<HBITMAP>(h), bitmap};
         return previous;
     }
     case GdiKind::Font: {
         Font* font = s.fonts.Find(h);
         if (!font)
             return nullptr;
-        HFONT previous = dc->font;
-        if (Font* old = s.fonts.Find(FromHandle(previous)))
-            --old->selections;
+        const HFONT previous = dc->font.handle;
+        --dc->font.object->selections;
         ++font->selections;
-        dc->font = ToHandle<HFONT>(h);
+        dc->font = {ToHandle<HFONT>(h), font};
         return previous;
     }
     default: return nullptr; // palettes go through SelectPalette
@@ -97,30 +96,30 @@ BOOL DeleteObject(HGDIOBJ obj)
         Bitmap* bitmap = s.bitmaps.Find(h);
         if (!bitmap || bitmap->selectedIn)
             return FALSE;
-        if (!s.bitmaps.IsStock(h)) {
-            bitmap->bits = std::vector<uint8_t>(); // given back, so memory follows what is live
+        if (h != FromHandle(s.stockBitmap.handle)) {
+            s.spareBits.Keep(std::move(bitmap->bits));
             s.bitmaps.Release(h);
         }
         return TRUE;
     }
     case GdiKind::Palette: {
+        if (h == FromHandle(s.stockPalette.handle))
+            return TRUE; // the default palette stays, in whatever DCs hold it
         Palette* palette = s.palettes.Find(h);
         if (!palette || palette->selections > 0)
             return FALSE;
-        if (!s.palettes.IsStock(h)) {
-            if (platform::Display* display = platform::ActiveDisplay())
-                for (int slot : palette->slots)
-                    if (slot >= 0)
-                        display->ReleaseSlot(slot);
-            s.palettes.Release(h);
-        }
+        if (platform::Display* display = platform::ActiveDisplay())
+            for (int slot : palette->slots)
+                if (slot >= 0)
+                    display->ReleaseSlot(slot);
+        s.palettes.Release(h);
         return TRUE;
     }
     case GdiKind::Font: {
         Font* font = s.fonts.Find(h);
         if (!font || font->selections > 0)
             return FALSE;
-        if (!s.fonts.IsStock(h)) {
+        if (h != FromHandle(s.stockFont.handle)) {
             font->face.reset();
             s.fonts.Release(h);
         }

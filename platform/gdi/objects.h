@@ -40,13 +40,22 @@ struct Brush {
     COLORREF colour = 0;
 };
 
+// An object selected in a DC: the handle that the program is given back, and
+// the object itself. Objects stay in place, and none can be deleted while it
+// is selected, so that drawing and deselecting need no lookup.
+template <class H, class T>
+struct Selection {
+    H handle = nullptr;
+    T* object = nullptr;
+};
+
 struct Dc {
     bool screen = false; // draws on the display, else on its selected bitmap
     RECT area{};         // for a screen DC: the part of the display it covers
     HWND window = nullptr;
-    HBITMAP bitmap = nullptr;
-    HPALETTE palette = nullptr;
-    HFONT font = nullptr;
+    Selection<HBITMAP, Bitmap> bitmap;
+    Selection<HPALETTE, Palette> palette;
+    Selection<HFONT, Font> font;
     COLORREF bkColor = RGB(255, 255, 255);
     COLORREF textColor = RGB(0, 0, 0);
 };
@@ -82,11 +91,11 @@ public:
                 chunks_.push_back(std::make_unique<Slot[]>(kChunk));
         }
         Slot& s = At(index);
-        s.live = true;
+        s.handle = Encode(index, s.generation);
         s.stock = stock;
         if (!stock)
             ++live_;
-        return {Encode(index, s.generation), &s.object};
+        return {s.handle, &s.object};
     }
 
     T* Find(uint32_t handle)
@@ -95,18 +104,12 @@ public:
         return s ? &s->object : nullptr;
     }
 
-    bool IsStock(uint32_t handle)
-    {
-        Slot* s = SlotOf(handle);
-        return s && s->stock;
-    }
-
     void Release(uint32_t handle)
     {
         Slot* s = SlotOf(handle);
         if (!s || s->stock)
             return;
-        s->live = false;
+        s->handle = 0;
         s->generation = uint8_t(s->generation + 1);
         --live_;
         free_.push_back(Index(handle));
@@ -117,8 +120,8 @@ public:
 private:
     struct Slot {
         T object;
+        uint32_t handle = 0; // the live object's handle; 0 while the slot is free
         uint8_t generation = 0;
-        bool live = false;
         bool stock = false;
     };
 
@@ -128,17 +131,15 @@ private:
     }
     static uint32_t Index(uint32_t handle) { return (handle & 0xFFFFF) - 1; }
 
+    // A handle names a live object when its slot holds that very handle: the
+    // kind, the generation and the slot all agree.
     Slot* SlotOf(uint32_t handle)
     {
-        if (KindOf(handle) != kind_ || (handle & 0xFFFFF) == 0)
-            return nullptr;
         const uint32_t index = Index(handle);
         if (index >= count_)
             return nullptr;
         Slot& s = At(index);
-        if (!s.live || s.generation != uint8_t(handle >> 20))
-            return nullptr;
-        return &s;
+        return s.handle == handle ? &s : nullptr;
     }
 
     GdiKind kind_;
@@ -159,6 +160,35 @@ H ToHandle(uint32_t value)
 }
 inline uint32_t FromHandle(const void* h) { return uint32_t(reinterpret_cast<uintptr_t>(h)); }
 
+// The storage of a few deleted small bitmaps, for the next ones made: a
+// sprite's move makes and deletes three of a character's size. Larger ones,
+// and any beyond the few, are given back, so that memory follows what is
+// live.
+class SpareBits {
+public:
+    void Keep(std::vector<uint8_t>&& bits)
+    {
+        if (bits.capacity() <= kLargest && kept_.size() < kMost)
+            kept_.push_back(std::move(bits));
+        else
+            bits = std::vector<uint8_t>();
+    }
+    // n zeroed bytes, in kept storage where some is large enough.
+    void Fill(std::vector<uint8_t>& bits, size_t n)
+    {
+        if (bits.capacity() < n && !kept_.empty() && kept_.back().capacity() >= n) {
+            bits = std::move(kept_.back());
+            kept_.pop_back();
+        }
+        bits.assign(n, 0);
+    }
+
+private:
+    static constexpr size_t kLargest = 4096;
+    static constexpr size_t kMost = 16;
+    std::vector<std::vector<uint8_t>> kept_;
+};
+
 struct Objects {
     Objects(); // makes the stock objects
 
@@ -167,10 +197,11 @@ struct Objects {
     HandleTable<Palette> palettes{GdiKind::Palette};
     HandleTable<Font> fonts{GdiKind::Font};
     HandleTable<Brush> brushes{GdiKind::Brush};
+    SpareBits spareBits;
 
-    HBITMAP stockBitmap = nullptr;   // the 1 x 1 monochrome bitmap of a new memory DC
-    HPALETTE stockPalette = nullptr; // the default palette: the static colours
-    HFONT stockFont = nullptr;
+    Selection<HBITMAP, Bitmap> stockBitmap;    // the 1 x 1 monochrome bitmap of a new memory DC
+    Selection<HPALETTE, Palette> stockPalette; // the default palette: the static colours
+    Selection<HFONT, Font> stockFont;
     HBRUSH stockBlackBrush = nullptr;
 };
 
@@ -183,7 +214,7 @@ inline Palette* FindPalette(HPALETTE h) { return State().palettes.Find(FromHandl
 
 // A new DC with the initial state of Windows' DCs.
 HDC NewDc(bool screen);
-void FreeDc(HDC hdc);
+void FreeDc(HDC hdc, Dc& dc);
 
 // The system palette index that a colour means in a DC.
 uint8_t ResolveColour(const Dc& dc, COLORREF colour);

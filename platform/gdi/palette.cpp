@@ -11,9 +11,10 @@ namespace {
 // a display exists, against one that holds only the static colours.
 const platform::Display& SystemPalette()
 {
+    if (const platform::Display* display = platform::ActiveDisplay())
+        return *display;
     static const platform::Display staticOnly(0, 0);
-    const platform::Display* display = platform::ActiveDisplay();
-    return display ? *display : staticOnly;
+    return staticOnly;
 }
 
 uint8_t NearestCached(const platform::Display& display, COLORREF rgb)
@@ -43,9 +44,9 @@ uint8_t ResolveColour(const Dc& dc, COLORREF colour)
 {
     const platform::Display& display = SystemPalette();
     if ((colour >> 24) == 0x01) {
-        const Palette* palette = FindPalette(dc.palette);
+        const Palette* palette = dc.palette.object;
         const unsigned i = colour & 0xFFFF;
-        if (!palette || i >= palette->slots.size())
+        if (i >= palette->slots.size())
             return 0;
         if (palette->slots[i] >= 0)
             return uint8_t(palette->slots[i]);
@@ -84,11 +85,10 @@ HPALETTE SelectPalette(HDC hdc, HPALETTE hpal, BOOL)
     Palette* palette = FindPalette(hpal);
     if (!dc || !palette)
         return nullptr;
-    HPALETTE previous = dc->palette;
-    if (Palette* old = FindPalette(previous))
-        --old->selections;
+    const HPALETTE previous = dc->palette.handle;
+    --dc->palette.object->selections;
     ++palette->selections;
-    dc->palette = hpal;
+    dc->palette = {hpal, palette};
     return previous;
 }
 
@@ -98,8 +98,8 @@ UINT RealizePalette(HDC hdc)
     platform::Display* display = platform::ActiveDisplay();
     if (!dc || !display)
         return 0;
-    Palette* palette = FindPalette(dc->palette);
-    if (!palette || dc->palette == State().stockPalette)
+    Palette* palette = dc->palette.object;
+    if (dc->palette.handle == State().stockPalette.handle)
         return 0;
     UINT mapped = 0;
     for (size_t i = 0; i < palette->entries.size(); ++i) {

@@ -28,9 +28,7 @@ Surface SurfaceOf(const Dc& dc)
     if (dc.screen)
         return ScreenSurface(dc.area);
     Surface s;
-    Bitmap* bitmap = FindBitmap(dc.bitmap);
-    if (!bitmap)
-        return s;
+    Bitmap* bitmap = dc.bitmap.object;
     s.bits = bitmap->bits.data();
     s.width = bitmap->width;
     s.height = bitmap->height;

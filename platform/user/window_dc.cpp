@@ -24,6 +24,6 @@ int ReleaseDC(HWND hwnd, HDC hdc)
     Dc* dc = FindDc(hdc);
     if (!dc || !dc->screen || dc->window != hwnd)
         return 0;
-    FreeDc(hdc);
+    FreeDc(hdc, *dc);
     return 1;
 }
