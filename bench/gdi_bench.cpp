@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -29,9 +30,15 @@ BENCHMARK(SpriteMoveTo);
 
 // The saver's own glide step: a character of its 20-pixel font in the
 // quotation's palette of reserved colours, on the 960 x 540 desktop of a
-// 1080p screen, moving a pixel or two each way as a glide does.
+// 1080p screen, moving a pixel or two each way as a glide does. With an
+// argument of 1, as in a live glide, where a frame's sleep and the rest of
+// the system leave little of the move's memory in the core's own caches:
+// 2 MiB of other memory is written between moves, and only the moves are
+// timed.
 void SaverSpriteMoveTo(benchmark::State& state)
 {
+    const bool cold = state.range(0) != 0;
+    std::vector<uint8_t> other(cold ? 2 << 20 : 0);
     platform::InstallDisplay(960, 540);
     HWND hwnd = platform::CreateTestWindow(reinterpret_cast<HINSTANCE>(uintptr_t(1)));
     HDC hdc = GetDC(hwnd);
@@ -50,7 +57,12 @@ void SaverSpriteMoveTo(benchmark::State& state)
         for (auto _ : state) {
             x = short(x == 400 ? 402 : 400);
             y = short(y == 300 ? 299 : 300);
+            for (size_t i = 0; i < other.size(); i += 64)
+                ++other[i];
+            benchmark::ClobberMemory();
+            const auto start = std::chrono::steady_clock::now();
             sprite.MoveTo(hdc, x, y);
+            state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
         state.counters["width"] = sprite.GetWidth();
         state.counters["height"] = sprite.GetHeight();
@@ -62,7 +74,7 @@ void SaverSpriteMoveTo(benchmark::State& state)
     platform::DestroyTestWindow(hwnd);
     platform::RemoveDisplay();
 }
-BENCHMARK(SaverSpriteMoveTo);
+BENCHMARK(SaverSpriteMoveTo)->Arg(0)->Arg(1)->UseManualTime();
 
 // A whole-screen copy into a bitmap, against a plain memcpy of the same bytes.
 void ScreenToBitmapCopy(benchmark::State& state)

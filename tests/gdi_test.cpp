@@ -480,6 +480,34 @@ TEST(Gdi, NewBitmapsStartBlackInStorageReused)
     EXPECT_EQ(platform::LiveGdiObjects(), 1u) << "only the screen DC";
 }
 
+// GDI holds a bounded number of objects of a kind: 65536 bitmaps, the stock
+// one among them. Past that, making one fails until one is deleted.
+TEST(Gdi, AFullTableRefusesTheNextBitmapUntilOneIsDeleted)
+{
+    TestScreen screen(2, 2);
+    std::vector<HBITMAP> made;
+    while (HBITMAP hbm = CreateCompatibleBitmap(screen.hdc, 1, 1)) {
+        made.push_back(hbm);
+        ASSERT_LE(made.size(), 65535u);
+    }
+    EXPECT_EQ(made.size(), 65535u);
+    EXPECT_EQ(platform::LiveGdiObjects(platform::GdiKind::Bitmap), 65535u);
+    EXPECT_EQ(CreateCompatibleBitmap(screen.hdc, 1, 1), nullptr) << "still full";
+
+    const HBITMAP gone = made.back();
+    ASSERT_TRUE(DeleteObject(gone));
+    made.back() = CreateCompatibleBitmap(screen.hdc, 3, 2);
+    ASSERT_NE(made.back(), nullptr);
+    BITMAP bm;
+    ASSERT_EQ(GetObject(made.back(), sizeof bm, &bm), int(sizeof bm));
+    EXPECT_EQ(bm.bmWidth, 3);
+    EXPECT_EQ(GetObject(gone, sizeof bm, &bm), 0) << "the deleted handle stays dead";
+
+    for (HBITMAP hbm : made)
+        EXPECT_TRUE(DeleteObject(hbm));
+    EXPECT_EQ(platform::LiveGdiObjects(), 1u) << "only the screen DC";
+}
+
 TEST(Gdi, DeletedHandleStaysDeadWhenItsSlotIsReused)
 {
     TestScreen screen(2, 2);

@@ -20,6 +20,8 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height)
     }
     Objects& s = State();
     auto [h, bitmap] = s.bitmaps.Allocate();
+    if (!bitmap)
+        return nullptr;
     bitmap->width = width;
     bitmap->height = height;
     bitmap->mono = mono;

@@ -6,6 +6,8 @@ HDC NewDc(bool screen)
 {
     Objects& s = State();
     auto [h, dc] = s.dcs.Allocate();
+    if (!dc)
+        return nullptr;
     // Field by field: a whole-struct copy or clear here takes a string
     // instruction, slow to start for one small DC.
     dc->screen = screen;

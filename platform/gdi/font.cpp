@@ -35,6 +35,8 @@ HFONT CreateFontIndirect(const LOGFONT* lf)
     if (!face)
         return nullptr;
     auto [h, font] = State().fonts.Allocate();
+    if (!font)
+        return nullptr;
     font->logFont = *lf;
     font->face = std::move(face);
     font->selections = 0;

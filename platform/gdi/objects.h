@@ -76,9 +76,14 @@ inline std::optional<GdiKind> KindOf(uint32_t handle)
 template <class T>
 class HandleTable {
 public:
+    // At most this many objects of a kind live at once, as in the bounded
+    // heap of Windows' GDI; then making another fails until one is deleted.
+    static constexpr uint32_t kSlots = 65536;
+
     explicit HandleTable(GdiKind kind) : kind_(kind) {}
 
     // A free slot's object as it was left; the caller sets every field.
+    // Null when the table is full.
     std::pair<uint32_t, T*> Allocate(bool stock = false)
     {
         uint32_t index;
@@ -86,9 +91,11 @@ public:
             index = free_.back();
             free_.pop_back();
         } else {
+            if (count_ == kSlots)
+                return {0, nullptr};
             index = count_++;
             if (index % kChunk == 0)
-                chunks_.push_back(std::make_unique<Slot[]>(kChunk));
+                chunks_[index / kChunk] = std::make_unique<Slot[]>(kChunk);
         }
         Slot& s = At(index);
         s.handle = Encode(index, s.generation);
@@ -143,11 +150,12 @@ private:
     }
 
     GdiKind kind_;
-    // Slots live in fixed chunks, so objects stay in place as the table grows.
+    // Slots live in fixed chunks, made as the table grows, so objects stay in
+    // place; the chunks' own table is fixed, so a slot is one load away.
     static constexpr uint32_t kChunk = 256;
     Slot& At(uint32_t index) { return chunks_[index / kChunk][index % kChunk]; }
 
-    std::vector<std::unique_ptr<Slot[]>> chunks_;
+    std::unique_ptr<Slot[]> chunks_[kSlots / kChunk];
     uint32_t count_ = 0;
     std::vector<uint32_t> free_;
     std::size_t live_ = 0;
@@ -212,7 +220,8 @@ inline Dc* FindDc(HDC h) { return State().dcs.Find(FromHandle(h)); }
 inline Bitmap* FindBitmap(HBITMAP h) { return State().bitmaps.Find(FromHandle(h)); }
 inline Palette* FindPalette(HPALETTE h) { return State().palettes.Find(FromHandle(h)); }
 
-// A new DC with the initial state of Windows' DCs.
+// A new DC with the initial state of Windows' DCs; null when no more can be
+// made.
 HDC NewDc(bool screen);
 void FreeDc(HDC hdc, Dc& dc);
 

@@ -73,6 +73,8 @@ HPALETTE CreatePalette(const LOGPALETTE* lplgpl)
     if (!lplgpl || lplgpl->palNumEntries == 0 || lplgpl->palVersion != 0x300)
         return nullptr;
     auto [h, palette] = State().palettes.Allocate();
+    if (!palette)
+        return nullptr;
     palette->entries.assign(lplgpl->palPalEntry, lplgpl->palPalEntry + lplgpl->palNumEntries);
     palette->slots.assign(lplgpl->palNumEntries, -1);
     palette->selections = 0;

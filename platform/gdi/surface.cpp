@@ -23,20 +23,6 @@ Surface ScreenSurface(const RECT& area)
     return s;
 }
 
-Surface SurfaceOf(const Dc& dc)
-{
-    if (dc.screen)
-        return ScreenSurface(dc.area);
-    Surface s;
-    Bitmap* bitmap = dc.bitmap.object;
-    s.bits = bitmap->bits.data();
-    s.width = bitmap->width;
-    s.height = bitmap->height;
-    s.stride = bitmap->width;
-    s.mono = bitmap->mono;
-    return s;
-}
-
 void Surface::Wrote(const RECT& r) const
 {
     if (screen && !IsEmpty(r))

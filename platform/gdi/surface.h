@@ -28,11 +28,24 @@ struct Surface {
     void Scroll(const RECT& r, int dx, int dy) const;
 };
 
-// The surface of a DC: its selected bitmap, or for a screen DC the part of
-// the display it covers. Empty when the DC has nothing to draw on.
-Surface SurfaceOf(const Dc& dc);
 // The part of the display that a rectangle of it covers.
 Surface ScreenSurface(const RECT& area);
+
+// The surface of a DC: its selected bitmap, or for a screen DC the part of
+// the display it covers. Empty when the DC has nothing to draw on.
+inline Surface SurfaceOf(const Dc& dc)
+{
+    if (dc.screen)
+        return ScreenSurface(dc.area);
+    Bitmap& bitmap = *dc.bitmap.object;
+    Surface s;
+    s.bits = bitmap.bits.data();
+    s.width = bitmap.width;
+    s.height = bitmap.height;
+    s.stride = bitmap.width;
+    s.mono = bitmap.mono;
+    return s;
+}
 
 // What a solid colour (text, a brush) writes into a surface: its index, or
 // on a monochrome surface 1 where the colour is nearer white than black.

@@ -14,6 +14,8 @@ HDC GetDC(HWND hwnd)
         return nullptr;
     HDC hdc = NewDc(true);
     Dc* dc = FindDc(hdc);
+    if (!dc)
+        return nullptr;
     dc->area = area;
     dc->window = hwnd;
     return hdc;
