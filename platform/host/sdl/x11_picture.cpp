@@ -2,6 +2,7 @@
 
 #include "platform/host/frame.h"
 #include "platform/host/trace.h"
+#include "platform/host/zeroed.h"
 #include "platform/rect.h"
 
 #include <SDL_syswm.h>
@@ -276,7 +277,7 @@ struct X11Picture::Server {
     bool unobscured = true;       // as the server last said
     bool whole = false;           // and all of the window shows on the screen
     unsigned long awaited = 0;    // the last request that reads the shared image
-    std::vector<uint32_t> pixels; // the desktop's pixels, one real pixel each
+    Zeroed<uint32_t> pixels;      // the desktop's pixels, one real pixel each
     XImage* image = nullptr;      // they, as the socket sends them
     std::vector<uint32_t> scaled; // a small rectangle at the window's scale
     Shared desktop;               // and where larger frames go from
@@ -459,7 +460,7 @@ std::unique_ptr<X11Picture> X11Picture::Make(SDL_Window* window, Extent screen, 
     const int k = v.width / d.width;
     if (!s->desktop.Make(s->display, a.visual, a.depth, d.width, d.height))
         return nullptr;
-    s->pixels.resize(size_t(d.width) * size_t(d.height));
+    s->pixels = Zeroed<uint32_t>(size_t(d.width) * size_t(d.height));
     s->image =
         XCreateImage(s->display, a.visual, unsigned(a.depth), ZPixmap, 0, reinterpret_cast<char*>(s->pixels.data()),
                      unsigned(d.width), unsigned(d.height), 32, d.width * 4);
@@ -656,8 +657,9 @@ void X11Picture::Present(const Display& display)
     uint32_t* pixels = s.pixels.data();
     const int stride = placement_.desktop.width;
     std::vector<Moved> moves;
+    std::vector<Filled> ground;
     const std::vector<ScreenRect> changed =
-        frame_->Update(display, reinterpret_cast<uint8_t*>(pixels), stride * 4, &moves);
+        frame_->Update(display, reinterpret_cast<uint8_t*>(pixels), stride * 4, &moves, &ground);
     const ScreenRect& v = placement_.view;
     const int k = factor_;
     RequestTrace* trace = trace_.get();
@@ -677,6 +679,21 @@ void X11Picture::Present(const Display& display)
                     trace->Sent('F', {r.x, r.y, r.width, r.height});
             }
         all_ = false;
+    }
+    // A first frame's ground is the server's to fill, on the window and on
+    // the pixmap alike: what the pixmap lagged is under it now, and the
+    // program's pixels hold only what is converted from here on.
+    for (const Filled& f : ground) {
+        const ScreenRect& c = f.area;
+        XSetForeground(s.display, s.gc, f.colour);
+        XFillRectangle(s.display, s.pixmap, s.gc, c.x, c.y, unsigned(c.width), unsigned(c.height));
+        XFillRectangle(s.display, s.window, s.gc, v.x + k * c.x, v.y + k * c.y, unsigned(k * c.width),
+                       unsigned(k * c.height));
+        if (trace) {
+            trace->Sent('f', {c.x, c.y, c.width, c.height});
+            trace->Sent('F', {v.x + k * c.x, v.y + k * c.y, k * c.width, k * c.height});
+        }
+        s.behind.clear();
     }
     // Each changed rectangle is of one colour, for the server to fill, or
     // sent.
