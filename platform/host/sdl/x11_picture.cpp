@@ -352,7 +352,8 @@ struct X11Picture::Server {
     // request: two reads of the socket a flush instead of one, for as long
     // as the server says nothing (a saver's usual state). Whenever it heard
     // anything since the last echo, a copy of one pixel of the pixmap onto
-    // itself follows, which the server answers with NoExpose.
+    // itself follows, which the server answers with NoExpose: once heard,
+    // nothing is asked for again.
     void Echo(RequestTrace* trace)
     {
         if (long(LastKnownRequestProcessed(display) - echoed) <= 0)
@@ -739,7 +740,10 @@ void X11Picture::Present(const Display& display)
         s.Catch(trace);
         PresentLarge(moves, filled, colours, sent, area);
     }
-    s.Echo(trace);
+    // Frames from shared memory, which wait for the server when one follows
+    // another, hear from it anyway: an echo would only wake the pump.
+    if (area <= kSocketPixels)
+        s.Echo(trace);
     XFlush(s.display);
     if (trace)
         trace->Sent('e', {});
