@@ -342,9 +342,8 @@ struct X11Picture::Server {
     // the server has read it waits here.
     void Settle()
     {
-        if (long(LastKnownRequestProcessed(display) - awaited) < 0) {
+        if (long(LastKnownRequestProcessed(display) - awaited) < 0)
             XSync(display, False);
-        }
     }
 
     // After a reply, Xlib asks the connection again at each flush whether
