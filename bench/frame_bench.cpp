@@ -5,10 +5,12 @@
 #include "platform/display.h"
 #include "platform/host/frame.h"
 #include "platform/host/placement.h"
+#include "platform/host/zeroed.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <malloc.h>
 #include <memory>
 #include <random>
 #include <vector>
@@ -116,6 +118,38 @@ void FrameFirst(benchmark::State& state)
     }
 }
 
+// The same on the X server's path: the frame over the desktop's own pixels
+// (scaled by the server), made with them for a new window. Argument 2: 0,
+// the pixels written whole when made (a vector) and the first frame's
+// ground converted into them; 1, the pixels zeroed lazily by the kernel and
+// the ground left to the server to fill.
+void FrameFirstOfPicture(benchmark::State& state)
+{
+    // As at the program's start, a large buffer is fresh pages from the
+    // kernel each time: otherwise the allocator hands back the last one,
+    // its pages made already. (Large buffers in the benchmarks after this
+    // one are fresh too.)
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    Screen s(state);
+    const platform::host::Extent d = s.placement.desktop;
+    const Placement desktop{d, platform::host::ScreenRect{0, 0, d.width, d.height}};
+    const int k = s.placement.view.width / d.width;
+    const size_t count = size_t(d.width) * size_t(d.height);
+    const bool lazy = state.range(2) != 0;
+    for (auto _ : state) {
+        Frame frame(d, desktop, platform::host::PixelLayout{}, k);
+        std::vector<platform::host::Filled> ground;
+        if (lazy) {
+            platform::host::Zeroed<uint32_t> pixels(count);
+            benchmark::DoNotOptimize(
+                frame.Update(s.display, reinterpret_cast<uint8_t*>(pixels.data()), d.width * 4, nullptr, &ground));
+        } else {
+            std::vector<uint32_t> pixels(count);
+            benchmark::DoNotOptimize(frame.Update(s.display, reinterpret_cast<uint8_t*>(pixels.data()), d.width * 4));
+        }
+    }
+}
+
 void Screens(benchmark::internal::Benchmark* b)
 {
     b->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMicrosecond);
@@ -124,5 +158,11 @@ BENCHMARK(FrameGlideStep)->Apply(Screens);
 BENCHMARK(FrameScrollStep)->Apply(Screens);
 BENCHMARK(FramePaletteOnBlack)->Apply(Screens);
 BENCHMARK(FrameFirst)->Apply(Screens);
+BENCHMARK(FrameFirstOfPicture)
+    ->Args({1920, 1080, 0})
+    ->Args({1920, 1080, 1})
+    ->Args({3840, 2160, 0})
+    ->Args({3840, 2160, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -215,13 +215,20 @@ struct Shown {
     // on the screen does (every pixel read before any is written), but only
     // the pixels the move says it changes; `asOne`, by one copy of them all
     // where the moves make one, the rest taken from the screen as the moves
-    // one by one leave it.
-    void Send(bool moves = false, bool asOne = false)
+    // one by one leave it. With `fills`, the window system fills a first
+    // frame's ground itself, and only the rectangles returned are taken
+    // from the frame's pixels.
+    void Send(bool moves = false, bool asOne = false, bool fills = false)
     {
-        const std::vector<uint32_t> start = sent;
         std::vector<Moved> moved;
-        const std::vector<ScreenRect> changed = frame.Update(display, reinterpret_cast<uint8_t*>(pixels.data()),
-                                                             screen.width * 4, moves ? &moved : nullptr);
+        std::vector<Filled> ground;
+        const std::vector<ScreenRect> changed =
+            frame.Update(display, reinterpret_cast<uint8_t*>(pixels.data()), screen.width * 4, moves ? &moved : nullptr,
+                         fills ? &ground : nullptr);
+        for (const Filled& f : ground)
+            for (int y = f.area.y; y < f.area.y + f.area.height; ++y)
+                std::fill_n(&sent[size_t(y) * size_t(screen.width) + size_t(f.area.x)], f.area.width, f.colour);
+        const std::vector<uint32_t> start = sent;
         for (const Moved& m : moved) {
             const ScreenRect& t = m.to;
             ASSERT_TRUE(t.x - m.dx >= 0 && t.y - m.dy >= 0 && t.x - m.dx + t.width <= screen.width &&
@@ -428,18 +435,19 @@ TEST(Frame, WhatIsSentEqualsAConversionOfTheWholeDisplay)
          }},
         {"drawn again whole", [](Shown& s) { s.frame.TouchAll(); }},
     };
-    for (const int moves : {0, 1, 2})
+    for (const int moves : {0, 1, 2, 3})
         for (const FrameScene& scene : scenes) {
             SCOPED_TRACE(scene.name);
             SCOPED_TRACE(moves == 0   ? "scrolls moved by the frame"
                          : moves == 1 ? "scrolls moved by the window system"
-                                      : "scrolls moved by the window system, a frame's as one");
+                         : moves == 2 ? "scrolls moved by the window system, a frame's as one"
+                                      : "as one, and the ground of a first frame filled by the window system");
             Shown s(scene);
             for (size_t i = 0; i < std::min(scene.steps, std::size(steps)); ++i) {
                 const FrameStep& step = steps[i];
                 SCOPED_TRACE(step.name);
                 step.act(s);
-                s.Send(moves > 0, moves == 2);
+                s.Send(moves > 0, moves >= 2, moves == 3);
                 ASSERT_EQ(s.sent, Converted(s.display, s.screen, s.placement));
             }
         }

@@ -236,20 +236,36 @@ void Frame::Scroll(const RECT& area, int dx, int dy)
 // The whole screen black, the view in slot 0's colour, and the desktop
 // taken as all slot 0: the first frame of a black desktop then converts
 // nothing.
-void Frame::Restart(uint8_t* pixels, int pitch)
+void Frame::Restart(uint8_t* pixels, int pitch, std::vector<Filled>* fills)
 {
     const ScreenRect& v = placement_.view;
-    for (int y = 0; y < screen_.height; ++y) {
-        uint32_t* row = RowAt(pixels, pitch, 0, y);
-        if (y < v.y || y >= v.y + v.height) {
-            std::fill_n(row, screen_.width, layout_.opaque);
-            continue;
+    const ScreenRect around[] = {
+        {0, 0, screen_.width, v.y},
+        {0, v.y + v.height, screen_.width, screen_.height - v.y - v.height},
+        {0, v.y, v.x, v.height},
+        {v.x + v.width, v.y, screen_.width - v.x - v.width, v.height},
+    };
+    if (fills) {
+        fills->push_back(Filled{v, colours_[0]});
+        for (const ScreenRect& r : around)
+            if (r.width > 0 && r.height > 0)
+                fills->push_back(Filled{r, layout_.opaque});
+    } else {
+        for (int y = 0; y < screen_.height; ++y) {
+            uint32_t* row = RowAt(pixels, pitch, 0, y);
+            if (y < v.y || y >= v.y + v.height) {
+                std::fill_n(row, screen_.width, layout_.opaque);
+                continue;
+            }
+            std::fill_n(row, v.x, layout_.opaque);
+            std::fill_n(row + v.x, v.width, colours_[0]);
+            std::fill(row + v.x + v.width, row + screen_.width, layout_.opaque);
         }
-        std::fill_n(row, v.x, layout_.opaque);
-        std::fill_n(row + v.x, v.width, colours_[0]);
-        std::fill(row + v.x + v.width, row + screen_.width, layout_.opaque);
     }
-    std::fill(shown_.begin(), shown_.end(), uint8_t(0));
+    // The copy as made is all slot 0 already, its pages not yet touched.
+    if (!fresh_)
+        std::fill(shown_.begin(), shown_.end(), uint8_t(0));
+    fresh_ = false;
     std::fill(used_.begin(), used_.end(), Slots().set(0));
     std::fill(stale_.begin(), stale_.end(), uint8_t(0));
     std::fill(ground_.begin(), ground_.end(), Ground{0, 0, 0});
@@ -427,7 +443,8 @@ void Frame::ApplyMoves(uint8_t* pixels, int pitch, std::vector<Moved>* moves, st
     steps_ = 0;
 }
 
-std::vector<ScreenRect> Frame::Update(const Display& display, uint8_t* pixels, int pitch, std::vector<Moved>* moves)
+std::vector<ScreenRect> Frame::Update(const Display& display, uint8_t* pixels, int pitch, std::vector<Moved>* moves,
+                                      std::vector<Filled>* fills)
 {
     Slots recoloured;
     if (display.PaletteGeneration() != generation_ || all_) {
@@ -444,7 +461,7 @@ std::vector<ScreenRect> Frame::Update(const Display& display, uint8_t* pixels, i
     all_ = false;
     std::vector<ScreenRect> changed;
     if (restart)
-        Restart(pixels, pitch);
+        Restart(pixels, pitch, fills);
     else
         ApplyMoves(pixels, pitch, moves, changed);
     std::vector<RECT> areas;
@@ -458,7 +475,7 @@ std::vector<ScreenRect> Frame::Update(const Display& display, uint8_t* pixels, i
         Draw(real, pixels, pitch);
         changed.push_back(real);
     }
-    if (restart)
+    if (restart && !fills)
         changed.assign(1, ScreenRect{0, 0, screen_.width, screen_.height});
     return changed;
 }

@@ -6,6 +6,7 @@
 #include "platform/display.h"
 #include "platform/host/placement.h"
 #include "platform/host/rgb.h"
+#include "platform/host/zeroed.h"
 
 #include <array>
 #include <bitset>
@@ -41,6 +42,12 @@ struct OneMove {
 // forth), or leave nothing in place.
 std::optional<OneMove> AsOneMove(const std::vector<Moved>& moves);
 
+// Real pixels `area` all of `colour`, filled on the screen itself.
+struct Filled {
+    ScreenRect area;
+    uint32_t colour = 0;
+};
+
 // Where a 32-bit real pixel keeps its colour channels.
 struct PixelLayout {
     int redShift = 16;
@@ -75,9 +82,12 @@ public:
     // the slots whose colour changed. Scrolls since the last update are
     // moved in `pixels` and among the rectangles returned, or, given
     // `moves`, handed over there in order instead, to be done on the screen
-    // before the rectangles are sent.
+    // before the rectangles are sent. A first frame's ground (the view in
+    // slot 0's colour, black around it) is written into `pixels` and sent
+    // whole, or, given `fills`, handed over there to be filled on the screen
+    // first, and `pixels` then hold only the rectangles returned.
     std::vector<ScreenRect> Update(const Display& display, uint8_t* pixels, int pitch,
-                                   std::vector<Moved>* moves = nullptr);
+                                   std::vector<Moved>* moves = nullptr, std::vector<Filled>* fills = nullptr);
 
 private:
     using Slots = std::bitset<256>;
@@ -90,7 +100,7 @@ private:
         int step;
     };
 
-    void Restart(uint8_t* pixels, int pitch);
+    void Restart(uint8_t* pixels, int pitch, std::vector<Filled>* fills);
     // A shown row is of one colour but for pixels [left, right).
     static constexpr int16_t kUnknown = -1;
     struct Ground {
@@ -120,8 +130,9 @@ private:
     uint32_t generation_ = 0;
     RgbPalette rgb_{};
     std::array<uint32_t, 256> colours_{};
-    std::vector<uint8_t> shown_; // the desktop as last converted
-    std::vector<Slots> used_;    // the slots each row of it holds, unless stale
+    Zeroed<uint8_t> shown_;   // the desktop as last converted
+    bool fresh_ = true;       // and still as made: all slot 0
+    std::vector<Slots> used_; // the slots each row of it holds, unless stale
     std::vector<uint8_t> stale_;
     std::vector<Ground> ground_;      // per shown row, once known
     std::vector<Move> moves_;         // scrolls not yet on the screen

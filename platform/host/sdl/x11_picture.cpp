@@ -2,6 +2,7 @@
 
 #include "platform/host/frame.h"
 #include "platform/host/trace.h"
+#include "platform/host/zeroed.h"
 #include "platform/rect.h"
 
 #include <SDL_syswm.h>
@@ -273,10 +274,12 @@ struct X11Picture::Server {
     Window window = 0;
     GC gc = nullptr;
     GC copier = nullptr;          // the window onto itself, clipped to what a scroll changes
+    GC echo = nullptr;            // a copy that the server answers
     bool unobscured = true;       // as the server last said
     bool whole = false;           // and all of the window shows on the screen
     unsigned long awaited = 0;    // the last request that reads the shared image
-    std::vector<uint32_t> pixels; // the desktop's pixels, one real pixel each
+    unsigned long echoed = 0;     // the last echo (below)
+    Zeroed<uint32_t> pixels;      // the desktop's pixels, one real pixel each
     XImage* image = nullptr;      // they, as the socket sends them
     std::vector<uint32_t> scaled; // a small rectangle at the window's scale
     Shared desktop;               // and where larger frames go from
@@ -300,6 +303,8 @@ struct X11Picture::Server {
             XFreeGC(display, gc);
         if (display && copier)
             XFreeGC(display, copier);
+        if (display && echo)
+            XFreeGC(display, echo);
         if (display)
             XFlush(display);
     }
@@ -339,6 +344,37 @@ struct X11Picture::Server {
     {
         if (long(LastKnownRequestProcessed(display) - awaited) < 0)
             XSync(display, False);
+    }
+
+    // After a reply, Xlib asks the connection again at each flush whether
+    // more replies to that request come, until it hears of a later
+    // request: two reads of the socket a flush instead of one, for as long
+    // as the server says nothing (a saver's usual state). Whenever it heard
+    // anything since the last echo, a copy of one pixel of the pixmap onto
+    // itself follows, which the server answers with NoExpose: once heard,
+    // nothing is asked for again.
+    void Echo(RequestTrace* trace)
+    {
+        if (long(LastKnownRequestProcessed(display) - echoed) <= 0)
+            return;
+        echoed = NextRequest(display);
+        XCopyArea(display, pixmap, pixmap, echo, 0, 0, 1, 1, 0, 0);
+        if (trace)
+            trace->Sent('c', {0, 0, 1, 1, 0, 0});
+    }
+
+    // Desktop pixels `c` of one colour, filled on the pixmap and on the
+    // window (view `v` at scale k).
+    void Fill(const ScreenRect& c, uint32_t colour, const ScreenRect& v, int k, RequestTrace* trace)
+    {
+        XSetForeground(display, gc, colour);
+        XFillRectangle(display, pixmap, gc, c.x, c.y, unsigned(c.width), unsigned(c.height));
+        XFillRectangle(display, window, gc, v.x + k * c.x, v.y + k * c.y, unsigned(k * c.width),
+                       unsigned(k * c.height));
+        if (trace) {
+            trace->Sent('f', {c.x, c.y, c.width, c.height});
+            trace->Sent('F', {v.x + k * c.x, v.y + k * c.y, k * c.width, k * c.height});
+        }
     }
 
     // Desktop pixels `c` onto the pixmap: through the socket when small,
@@ -459,7 +495,7 @@ std::unique_ptr<X11Picture> X11Picture::Make(SDL_Window* window, Extent screen, 
     const int k = v.width / d.width;
     if (!s->desktop.Make(s->display, a.visual, a.depth, d.width, d.height))
         return nullptr;
-    s->pixels.resize(size_t(d.width) * size_t(d.height));
+    s->pixels = Zeroed<uint32_t>(size_t(d.width) * size_t(d.height));
     s->image =
         XCreateImage(s->display, a.visual, unsigned(a.depth), ZPixmap, 0, reinterpret_cast<char*>(s->pixels.data()),
                      unsigned(d.width), unsigned(d.height), 32, d.width * 4);
@@ -470,6 +506,8 @@ std::unique_ptr<X11Picture> X11Picture::Make(SDL_Window* window, Extent screen, 
     values.graphics_exposures = False;
     s->gc = XCreateGC(s->display, s->window, GCGraphicsExposures, &values);
     s->copier = XCreateGC(s->display, s->window, GCGraphicsExposures, &values);
+    values.graphics_exposures = True;
+    s->echo = XCreateGC(s->display, s->window, GCGraphicsExposures, &values);
     // What the window shows is copied within it only while all of it is
     // seen: the server says when that changes, and is asked once now.
     XSelectInput(s->display, s->window, a.your_event_mask | VisibilityChangeMask);
@@ -513,7 +551,7 @@ void X11Picture::Forget(bool settle)
     if (settle)
         XSync(server_->display, False);
     // A GC outlives the window it was made for, and its memory is ours.
-    for (GC* gc : {&server_->gc, &server_->copier}) {
+    for (GC* gc : {&server_->gc, &server_->copier, &server_->echo}) {
         if (*gc)
             XFreeGC(server_->display, *gc);
         *gc = nullptr;
@@ -618,17 +656,8 @@ void X11Picture::PresentLarge(const std::vector<Moved>& moves, const std::vector
         s.CopyOnWindow(*net, copied, v, k, shown, trace);
     // A rectangle of one colour (a black first frame, a place cleared) is
     // the server's to fill.
-    for (size_t i = 0; i < filled.size(); ++i) {
-        const ScreenRect& c = filled[i];
-        XSetForeground(s.display, s.gc, colours[i]);
-        XFillRectangle(s.display, s.pixmap, s.gc, c.x, c.y, unsigned(c.width), unsigned(c.height));
-        XFillRectangle(s.display, s.window, s.gc, v.x + k * c.x, v.y + k * c.y, unsigned(k * c.width),
-                       unsigned(k * c.height));
-        if (trace) {
-            trace->Sent('f', {c.x, c.y, c.width, c.height});
-            trace->Sent('F', {v.x + k * c.x, v.y + k * c.y, k * c.width, k * c.height});
-        }
-    }
+    for (size_t i = 0; i < filled.size(); ++i)
+        s.Fill(filled[i], colours[i], v, k, trace);
     if (area > kSocketPixels)
         s.Settle();
     const bool scaledHere = k <= 2 && area * k * k <= kSocketPixels;
@@ -656,8 +685,9 @@ void X11Picture::Present(const Display& display)
     uint32_t* pixels = s.pixels.data();
     const int stride = placement_.desktop.width;
     std::vector<Moved> moves;
+    std::vector<Filled> ground;
     const std::vector<ScreenRect> changed =
-        frame_->Update(display, reinterpret_cast<uint8_t*>(pixels), stride * 4, &moves);
+        frame_->Update(display, reinterpret_cast<uint8_t*>(pixels), stride * 4, &moves, &ground);
     const ScreenRect& v = placement_.view;
     const int k = factor_;
     RequestTrace* trace = trace_.get();
@@ -677,6 +707,13 @@ void X11Picture::Present(const Display& display)
                     trace->Sent('F', {r.x, r.y, r.width, r.height});
             }
         all_ = false;
+    }
+    // A first frame's ground is the server's to fill, on the window and on
+    // the pixmap alike: what the pixmap lagged is under it now, and the
+    // program's pixels hold only what is converted from here on.
+    for (const Filled& f : ground) {
+        s.Fill(f.area, f.colour, v, k, trace);
+        s.behind.clear();
     }
     // Each changed rectangle is of one colour, for the server to fill, or
     // sent.
@@ -702,6 +739,10 @@ void X11Picture::Present(const Display& display)
         s.Catch(trace);
         PresentLarge(moves, filled, colours, sent, area);
     }
+    // Frames from shared memory, which wait for the server when one follows
+    // another, hear from it anyway: an echo would only wake the pump.
+    if (area <= kSocketPixels)
+        s.Echo(trace);
     XFlush(s.display);
     if (trace)
         trace->Sent('e', {});

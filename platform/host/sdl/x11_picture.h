@@ -9,8 +9,10 @@
 // again. The program then holds the
 // desktop's pixels, not the screen's (4 MB rather than 33 MB at 3840 x 2160),
 // a frame sends a sixteenth of the pixels at x4, nothing comes back from the
-// server for a frame, and only a large frame that follows another before the
-// server has read it waits. Internal to the host.
+// server for a frame (but one NoExpose after anything else was heard, which
+// spares Xlib a read of the connection at every flush), and only a large
+// frame that follows another before the server has read it waits. Internal
+// to the host.
 #pragma once
 
 #include "platform/display.h"
