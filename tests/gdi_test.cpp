@@ -457,7 +457,6 @@ TEST(Gdi, RgbColoursFollowTheSystemPalette)
     EXPECT_EQ(platform::LiveGdiObjects(), 1u) << "only the screen DC";
 }
 
-// A deleted object's handle stays dead after a new object takes its slot.
 // A deleted bitmap's storage may serve the next one made: that one still
 // starts black, whatever its size and format.
 TEST(Gdi, NewBitmapsStartBlackInStorageReused)
@@ -508,6 +507,7 @@ TEST(Gdi, AFullTableRefusesTheNextBitmapUntilOneIsDeleted)
     EXPECT_EQ(platform::LiveGdiObjects(), 1u) << "only the screen DC";
 }
 
+// A deleted object's handle stays dead after a new object takes its slot.
 TEST(Gdi, DeletedHandleStaysDeadWhenItsSlotIsReused)
 {
     TestScreen screen(2, 2);
