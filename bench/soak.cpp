@@ -72,14 +72,19 @@ int main(int argc, char** argv)
     platform::host::Options options;
     options.cycles = cycles;
     options.speed = 0;
-    platform::host::HeadlessHost host(options);
     std::vector<Sample> samples;
     samples.reserve(size_t(cycles)); // taken up front, so that the figures do not count them
-    host.SetIdleHook([&] {
-        samples.push_back({platform::LiveGdiObjects(), ResidentKiB(), HeapInUseKiB(), OpenDescriptors()});
-    });
     std::string error;
-    const int result = host.Run(error);
+    int result;
+    {
+        // What the host holds while it lives (its lock, its state) it gives
+        // back when it goes: the count after is taken after that.
+        platform::host::HeadlessHost host(options);
+        host.SetIdleHook([&] {
+            samples.push_back({platform::LiveGdiObjects(), ResidentKiB(), HeapInUseKiB(), OpenDescriptors()});
+        });
+        result = host.Run(error);
+    }
     const int fdsAfter = OpenDescriptors();
     rmdir(system.c_str());
     rmdir(temp.c_str());
