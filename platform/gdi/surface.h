@@ -31,8 +31,9 @@ struct Surface {
 // The part of the display that a rectangle of it covers.
 Surface ScreenSurface(const RECT& area);
 
-// The surface of a DC: its selected bitmap, or for a screen DC the part of
-// the display it covers. Empty when the DC has nothing to draw on.
+// The surface of a DC: its selected bitmap (a memory DC always holds one,
+// the stock bitmap at least), or for a screen DC the part of the display it
+// covers.
 inline Surface SurfaceOf(const Dc& dc)
 {
     if (dc.screen)

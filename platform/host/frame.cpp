@@ -238,29 +238,15 @@ void Frame::Scroll(const RECT& area, int dx, int dy)
 // nothing.
 void Frame::Restart(uint8_t* pixels, int pitch, std::vector<Filled>* fills)
 {
-    const ScreenRect& v = placement_.view;
-    const ScreenRect around[] = {
-        {0, 0, screen_.width, v.y},
-        {0, v.y + v.height, screen_.width, screen_.height - v.y - v.height},
-        {0, v.y, v.x, v.height},
-        {v.x + v.width, v.y, screen_.width - v.x - v.width, v.height},
-    };
+    std::vector<Filled> ground{Filled{placement_.view, colours_[0]}};
+    for (const ScreenRect& r : Around(screen_, placement_.view))
+        ground.push_back(Filled{r, layout_.opaque});
     if (fills) {
-        fills->push_back(Filled{v, colours_[0]});
-        for (const ScreenRect& r : around)
-            if (r.width > 0 && r.height > 0)
-                fills->push_back(Filled{r, layout_.opaque});
+        fills->insert(fills->end(), ground.begin(), ground.end());
     } else {
-        for (int y = 0; y < screen_.height; ++y) {
-            uint32_t* row = RowAt(pixels, pitch, 0, y);
-            if (y < v.y || y >= v.y + v.height) {
-                std::fill_n(row, screen_.width, layout_.opaque);
-                continue;
-            }
-            std::fill_n(row, v.x, layout_.opaque);
-            std::fill_n(row + v.x, v.width, colours_[0]);
-            std::fill(row + v.x + v.width, row + screen_.width, layout_.opaque);
-        }
+        for (const Filled& f : ground)
+            for (int y = f.area.y; y < f.area.y + f.area.height; ++y)
+                std::fill_n(RowAt(pixels, pitch, f.area.x, y), f.area.width, f.colour);
     }
     // The copy as made is all slot 0 already, its pages not yet touched.
     if (!fresh_)

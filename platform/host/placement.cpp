@@ -47,6 +47,21 @@ Placement Place(Extent screen, const Extent* chosen, Scale scale)
     return Placement{desktop, Centred(screen, desktop.width * factor, desktop.height * factor)};
 }
 
+std::vector<ScreenRect> Around(Extent screen, const ScreenRect& view)
+{
+    const ScreenRect sides[] = {
+        {0, 0, screen.width, view.y},
+        {0, view.y + view.height, screen.width, screen.height - view.y - view.height},
+        {0, view.y, view.x, view.height},
+        {view.x + view.width, view.y, screen.width - view.x - view.width, view.height},
+    };
+    std::vector<ScreenRect> out;
+    for (const ScreenRect& r : sides)
+        if (r.width > 0 && r.height > 0)
+            out.push_back(r);
+    return out;
+}
+
 void ToDesktop(const Placement& p, int realX, int realY, int& x, int& y)
 {
     const auto map = [](int real, int origin, int shown, int size) {

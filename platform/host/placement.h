@@ -4,6 +4,8 @@
 
 #include "platform/host/options.h"
 
+#include <vector>
+
 namespace platform::host {
 
 struct Extent {
@@ -40,6 +42,10 @@ constexpr Extent kSmallestDesktop{640, 480};
 // factor that fits (Scale::Integer) or as large as fits at its aspect
 // (Scale::Fit). Centred; never larger than the screen.
 Placement Place(Extent screen, const Extent* chosen, Scale scale);
+
+// The real pixels of `screen` around `view` (the black border): up to four
+// rectangles, none empty.
+std::vector<ScreenRect> Around(Extent screen, const ScreenRect& view);
 
 // The emulated pixel under a real one, clamped to the desktop.
 void ToDesktop(const Placement& p, int realX, int realY, int& x, int& y);

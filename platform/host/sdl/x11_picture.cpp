@@ -693,28 +693,21 @@ void X11Picture::Present(const Display& display)
     RequestTrace* trace = trace_.get();
     if (all_) {
         // What lies around the view is black.
-        const ScreenRect around[] = {
-            {0, 0, screen_.width, v.y},
-            {0, v.y + v.height, screen_.width, screen_.height - v.y - v.height},
-            {0, v.y, v.x, v.height},
-            {v.x + v.width, v.y, screen_.width - v.x - v.width, v.height},
-        };
         XSetForeground(s.display, s.gc, 0);
-        for (const ScreenRect& r : around)
-            if (r.width > 0 && r.height > 0) {
-                XFillRectangle(s.display, s.window, s.gc, r.x, r.y, unsigned(r.width), unsigned(r.height));
-                if (trace)
-                    trace->Sent('F', {r.x, r.y, r.width, r.height});
-            }
+        for (const ScreenRect& r : Around(screen_, v)) {
+            XFillRectangle(s.display, s.window, s.gc, r.x, r.y, unsigned(r.width), unsigned(r.height));
+            if (trace)
+                trace->Sent('F', {r.x, r.y, r.width, r.height});
+        }
         all_ = false;
     }
     // A first frame's ground is the server's to fill, on the window and on
     // the pixmap alike: what the pixmap lagged is under it now, and the
     // program's pixels hold only what is converted from here on.
-    for (const Filled& f : ground) {
+    for (const Filled& f : ground)
         s.Fill(f.area, f.colour, v, k, trace);
+    if (!ground.empty())
         s.behind.clear();
-    }
     // Each changed rectangle is of one colour, for the server to fill, or
     // sent.
     std::vector<ScreenRect> filled, sent;
